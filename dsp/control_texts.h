@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+// The controls of the main window whose texts the setters write.
+enum class SetterControl {
+  CfreqEdit,  // centre frequency, fixed with 2 decimals
+  Label1,     // "Sample Interval ..."
+  Label3,     // "Scan Width ... Hz"
+  Label4,     // "Display Gain ... dB"
+  PauseBtn,   // "Pause" / "PAUSED"
+};
+
+// Where the setters publish their texts. The window implements it; tests
+// record it; with none installed the texts go nowhere.
+class SetterTextSink {
+ public:
+  virtual ~SetterTextSink() = default;
+  virtual void SetterText(SetterControl control, std::string_view text) = 0;
+};
+
+void SetSetterTextSink(SetterTextSink* sink);
+SetterTextSink* CurrentSetterTextSink();

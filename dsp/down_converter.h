@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// Mixes one input sample down around CentreFreq, runs the decimators and, after
+// every 256th sample, the display tick hook.
+void ProcessSample(std::int16_t sample);
+
+// The display tick that ProcessSample runs after every 256th sample. The shell
+// installs it; with none installed nothing runs.
+using DisplayTickHook = void (*)(void* context);
+void SetDisplayTickHook(DisplayTickHook hook, void* context);

@@ -1,0 +1,5 @@
+#include "dsp/receiver_state.h"
+
+ReceiverState Rx;
+
+void ResetReceiverState() { Rx = ReceiverState{}; }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dsp/receiver_state.h"
+
+// Colours are 0xRRGGBB.
+using Rgb = std::uint32_t;
+inline constexpr Rgb kWhite = 0xFFFFFF;
+inline constexpr Rgb kBlack = 0x000000;
+inline constexpr Rgb Grey(int g) { return Rgb(g) * 0x010101u; }
+
+// A palette picture with the drawing surface the views need. Pixels hold
+// palette indices; a colour drawn is mapped to its palette entry (the nearest
+// one, so the views' colours, which are all in the palette, stay exact).
+// Everything is clipped to the bitmap. Nothing allocates after construction,
+// except texts.
+class IndexedBitmap {
+ public:
+  IndexedBitmap(int width, int height, std::vector<Rgb> palette);
+
+  // 205 x 166, 16 greys: entries 0..14 are 0x00, 0x10 .. 0xE0, entry 15 white.
+  static IndexedBitmap SpectrumPicture();
+  // 794 x 237, 256 greys: entry g is (g, g, g).
+  static IndexedBitmap DopplergramPicture();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // 4 for a palette of up to 16 entries, else 8.
+  int BitsPerPixel() const { return palette_.size() <= 16 ? 4 : 8; }
+  const std::vector<Rgb>& Palette() const { return palette_; }
+  // Row-major, top row first, one palette index per byte.
+  const std::uint8_t* Pixels() const { return pixels_.data(); }
+  std::uint8_t IndexAt(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+
+  void SetPenColor(Rgb colour);
+  void SetBrushColor(Rgb colour);
+  Rgb BrushColor() const;
+
+  void MoveTo(int x, int y);
+  // One pixel wide, solid; the end point is not painted and the pen stays there.
+  void LineTo(int x, int y);
+  void Polyline(std::span<const TracePoint> points);
+
+  void SetPixel(int x, int y, Rgb colour);
+  // Outside the bitmap: white.
+  Rgb GetPixel(int x, int y) const;
+
+  // Left and top included, right and bottom excluded; with the brush.
+  void FillRect(int left, int top, int right, int bottom);
+  // Copies the width x height block at (sx, sy) to (dx, dy); the two may overlap.
+  void CopyRect(int dx, int dy, int sx, int sy, int width, int height);
+
+  // Black text with its top-left at (x, y) on an opaque cell of the brush colour.
+  void TextOut(int x, int y, std::string_view text);
+  int TextWidth(std::string_view text) const;
+
+ private:
+  std::uint8_t IndexOf(Rgb colour) const;
+
+  int width_;
+  int height_;
+  std::vector<Rgb> palette_;
+  std::vector<std::uint8_t> pixels_;
+  std::uint8_t pen_;
+  std::uint8_t brush_;
+  int pen_x_ = 0;
+  int pen_y_ = 0;
+};
