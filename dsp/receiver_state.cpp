@@ -2,4 +2,6 @@
 
 ReceiverState Rx;
 
-void ResetReceiverState() { Rx = ReceiverState{}; }
+void ResetReceiverState() {
+  Rx = ReceiverState{};
+}

@@ -28,4 +28,6 @@ inline constexpr int kDisplayBins = 205;
 inline constexpr int kCentreIndex = 102;
 
 // The log power of display index i after the last ComputeSpectrum.
-inline Extended DisplayLevel(int i) { return Rx.FftIm[BitRevTable[i + 26] ^ 1]; }
+inline Extended DisplayLevel(int i) {
+  return Rx.FftIm[BitRevTable[i + 26] ^ 1];
+}

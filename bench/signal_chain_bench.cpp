@@ -1,0 +1,96 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "dsp/down_converter.h"
+#include "dsp/receiver_state.h"
+#include "dsp/setters.h"
+#include "dsp/spectrum_analyser.h"
+
+namespace {
+
+// The transform length the display tick uses.
+std::int32_t TickTransformLength() {
+  const Extended product = Extended(Rx.Interval) * Rx.OutputRate * 0.064L;
+  auto n = static_cast<std::int32_t>(std::nearbyint(std::fmin(product, 1e6L)));
+  return n > 256 ? 256 : (n < 16 ? 16 : n);
+}
+
+void SpectrumTick(void*) {
+  ComputeSpectrum(TickTransformLength());
+}
+
+std::vector<std::int16_t> NoisyTone(std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  std::mt19937 random(1);
+  std::normal_distribution<double> noise(0, 300);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double tone = 8000 * std::sin(2 * 3.14159265358979 * 1603.2 * double(i) / 8000);
+    samples[i] = static_cast<std::int16_t>(std::lround(tone + noise(random)));
+  }
+  return samples;
+}
+
+// Input samples per second through ProcessSample, the tick computing the
+// spectrum every 256 samples as the display does.
+void BM_ProcessSample(benchmark::State& state) {
+  ResetReceiverState();
+  FillAnalysisTables();
+  Rx.SampleRate = 8000;
+  Rx.WideMode = true;
+  SetCentreFreq(1600);
+  SetScanWidth(static_cast<std::uint8_t>(state.range(0)));
+  SetDisplayTickHook(SpectrumTick, nullptr);
+  const std::vector<std::int16_t> input = NoisyTone(8000 * 8);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    ProcessSample(input[i]);
+    if (++i == input.size()) i = 0;
+  }
+  SetDisplayTickHook(nullptr, nullptr);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(state.iterations()) / 8000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessSample)->Arg(0)->Arg(5)->Arg(6)->Arg(11);
+
+// The floor of the chain: the oscillator's extended sine and cosine.
+void BM_OscillatorStep(benchmark::State& state) {
+  Extended phase = 0;
+  const Extended step = 1600.0L / 8000;
+  for (auto _ : state) {
+    phase = phase + step;
+    phase = phase - std::trunc(phase);
+    const Extended theta = phase * 6.283185307L;
+    Extended c = std::cos(theta);
+    Extended s = std::sin(theta);
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(phase);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OscillatorStep);
+
+void BM_ComputeSpectrum256(benchmark::State& state) {
+  ResetReceiverState();
+  FillAnalysisTables();
+  std::mt19937 random(2);
+  std::uniform_real_distribution<double> value(-1, 1);
+  for (int i = 0; i < 256; ++i) {
+    Rx.HistI[i] = value(random);
+    Rx.HistQ[i] = value(random);
+  }
+  for (auto _ : state) {
+    ComputeSpectrum(256);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ComputeSpectrum256);
+
+}  // namespace
+
+BENCHMARK_MAIN();

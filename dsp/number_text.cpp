@@ -1,0 +1,137 @@
+#include "dsp/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string g_separator = ".";
+
+// The decimal digits of |x| as printf gives them with 101 significant digits:
+// enough to hold the exact expansion of any 64-bit mantissa of the magnitudes
+// the window shows, so a tie is seen as a tie. value = 0.d1d2d3... * 10^(exponent + 1).
+struct Decimal {
+  char digits[104];
+  int count = 0;
+  int exponent = 0;  // of the first digit
+  bool negative = false;
+};
+
+Decimal Decompose(Extended x) {
+  Decimal d;
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.100Le", x);
+  const char* p = buffer;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; *p != 'e' && *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+  }
+  if (*p == 'e') d.exponent = std::atoi(p + 1);
+  return d;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on the exact
+// digits; a carry out of the first digit raises the exponent. keep may be 0 or
+// negative (everything is dropped; only a first digit of 5 or more at position
+// 0 survives as a carry).
+void RoundTo(Decimal& d, int keep) {
+  if (keep >= d.count) return;
+  if (keep < 0) {
+    d.count = 0;
+    return;
+  }
+  const bool up = d.digits[keep] >= '5';
+  d.count = keep;
+  if (!up) return;
+  int i = keep - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    // All nines (or nothing kept): becomes 1 followed by zeros, one place higher.
+    for (int j = d.count; j > 0; --j) d.digits[j] = d.digits[j - 1];
+    d.digits[0] = '1';
+    ++d.count;
+    ++d.exponent;
+  }
+}
+
+void TrimZeros(Decimal& d) {
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+}
+
+char DigitAt(const Decimal& d, int position) {
+  return position >= 0 && position < d.count ? d.digits[position] : '0';
+}
+
+std::string NotANumberText(Extended x) {
+  if (std::isnan(x)) return "NAN";
+  return x < 0 ? "-INF" : "INF";
+}
+
+}  // namespace
+
+std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
+  if (!std::isfinite(x)) return NotANumberText(x);
+  Decimal d = Decompose(x);
+  RoundTo(d, d.exponent + 1 + decimals);
+  TrimZeros(d);
+  std::string text;
+  if (d.negative && d.count > 0) text += '-';
+  if (d.count == 0) d.exponent = 0;
+  // Digit position p stands for 10^(exponent - p).
+  if (d.exponent < 0) {
+    text += '0';
+  } else {
+    for (int p = 0; p <= d.exponent; ++p) text += DigitAt(d, p);
+  }
+  if (decimals > 0) {
+    text += separator;
+    for (int k = 1; k <= decimals; ++k) text += DigitAt(d, d.exponent + k);
+  }
+  return text;
+}
+
+std::string FormatGeneral(Extended x, std::string_view separator) {
+  if (!std::isfinite(x)) return NotANumberText(x);
+  Decimal d = Decompose(x);
+  RoundTo(d, 15);
+  TrimZeros(d);
+  if (d.count == 0) return "0";
+  std::string text;
+  if (d.negative) text += '-';
+  if (d.exponent >= 15 || d.exponent < -5) {
+    text += d.digits[0];
+    if (d.count > 1) {
+      text += separator;
+      text.append(d.digits + 1, d.count - 1);
+    }
+    text += 'E';
+    text += std::to_string(d.exponent);
+    return text;
+  }
+  if (d.exponent < 0) {
+    text += '0';
+    text += separator;
+    text.append(std::size_t(-d.exponent - 1), '0');
+    text.append(d.digits, d.count);
+    return text;
+  }
+  for (int p = 0; p <= d.exponent; ++p) text += DigitAt(d, p);
+  if (d.count > d.exponent + 1) {
+    text += separator;
+    text.append(d.digits + d.exponent + 1, d.count - d.exponent - 1);
+  }
+  return text;
+}
+
+void SetDecimalSeparator(std::string_view separator) {
+  g_separator = separator;
+}
+std::string_view DecimalSeparator() {
+  return g_separator;
+}

@@ -1,0 +1,75 @@
+#include "dsp/spectrum_analyser.h"
+
+#include <cmath>
+
+std::array<Extended, 256> SinTable{};
+std::array<Extended, 256> CosTable{};
+std::array<std::uint8_t, 256> BitRevTable{};
+
+namespace {
+
+constexpr Extended kTwoPi = 6.283185307179586477L;
+constexpr Extended kLogOffset = 2.386L;
+constexpr Extended kZeroPower = -999;
+const Extended kLn10 = std::log(10.0L);
+
+}  // namespace
+
+std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
+  std::int32_t result = 0;
+  for (std::int32_t i = 0; i < bits; ++i) {
+    result = 2 * result + value % 2;
+    value /= 2;
+  }
+  return result;
+}
+
+void FillAnalysisTables() {
+  for (int i = 0; i < 256; ++i) {
+    const Extended angle = (i * kTwoPi) / 256;
+    SinTable[i] = std::sin(angle);
+    CosTable[i] = std::cos(angle);
+  }
+  for (int i = 0; i < 256; ++i) BitRevTable[i] = std::uint8_t(BitReverse(i, 8));
+}
+
+void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
+  for (int s = 128; s >= 1; s /= 2) {
+    for (int b = 0; b < 256; b += 2 * s) {
+      const int t = BitRevTable[b / s];
+      const Extended cos_t = CosTable[t];
+      const Extended sin_t = SinTable[t];
+      for (int j = b; j < b + s; ++j) {
+        const int u = j + s;
+        const Extended tr = re[u] * cos_t + im[u] * sin_t;
+        const Extended ti = im[u] * cos_t - re[u] * sin_t;
+        re[u] = re[j] - tr;
+        im[u] = im[j] - ti;
+        re[j] = re[j] + tr;
+        im[j] = im[j] + ti;
+      }
+    }
+  }
+}
+
+void ComputeSpectrum(std::int32_t n) {
+  ReceiverState& r = Rx;
+  int k = (r.HistIndex + 256 - n) % 256;
+  const Extended scale_i = Extended(256) / n;
+  const Extended scale_q = Extended(-256) / n;
+  for (int j = 0; j < n; ++j) {
+    const Extended c = 1 - std::cos(kTwoPi * j / n);
+    r.FftRe[j] = c * (scale_i * r.HistI[k] * 0.5L);
+    r.FftIm[j] = c * (scale_q * r.HistQ[k] * 0.5L);
+    k = (k + 1) % 256;
+  }
+  for (int j = n; j < 256; ++j) {
+    r.FftRe[j] = 0;
+    r.FftIm[j] = 0;
+  }
+  FFT(r.FftRe, r.FftIm);
+  for (int p = 0; p < 256; ++p) {
+    const Extended power = r.FftRe[p] * r.FftRe[p] + r.FftIm[p] * r.FftIm[p];
+    r.FftIm[p] = power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
+  }
+}

@@ -1,0 +1,217 @@
+#include "dsp/down_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "dsp/filter_tables.h"
+#include "dsp/receiver_state.h"
+#include "dsp/setters.h"
+
+namespace {
+
+// The receiver as start-up leaves it, without a window.
+void StartReceiver(Extended centre, int mode) {
+  ResetReceiverState();
+  Rx.SampleRate = 8000;
+  Rx.WideMode = true;
+  SetCentreFreq(centre);
+  SetGain(0);
+  SetScanWidth(std::uint8_t(mode));
+  Rx.CentreFreq = centre;  // below the floor on purpose where a test asks for it
+}
+
+class DownConverterTest : public testing::Test {
+ protected:
+  void TearDown() override { SetDisplayTickHook(nullptr, nullptr); }
+};
+
+TEST_F(DownConverterTest, PeakLevelTakesTheMagnitudeOfMinus32768) {
+  StartReceiver(1600, 0);
+  ProcessSample(-32768);
+  EXPECT_EQ(Rx.PeakLevel, 32768);
+  ProcessSample(32767);
+  EXPECT_EQ(Rx.PeakLevel, 32768);
+}
+
+TEST_F(DownConverterTest, PhaseIsAdvancedBeforeUse) {
+  StartReceiver(2000, 0);
+  const Extended expected[] = {0.25L, 0.5L, 0.75L, 0, 0.25L};
+  for (Extended phase : expected) {
+    ProcessSample(1000);
+    EXPECT_EQ(Rx.OscPhase, phase);
+  }
+}
+
+TEST_F(DownConverterTest, NegativeCentreRunsThePhaseBackwards) {
+  StartReceiver(-310, 0);
+  for (int i = 0; i < 1000; ++i) {
+    ProcessSample(1000);
+    ASSERT_GT(Rx.OscPhase, -1);
+    ASSERT_LE(Rx.OscPhase, 0);
+  }
+}
+
+TEST_F(DownConverterTest, ZeroCentreLeavesTheQuadratureSilent) {
+  StartReceiver(0, 0);
+  for (int i = 0; i < 600; ++i) ProcessSample(std::int16_t(i * 37 % 20000 - 10000));
+  for (Extended q : Rx.HistQ) EXPECT_EQ(q, 0);
+}
+
+Extended SumInOrder(const Extended* taps, int n) {
+  Extended sum = 0;
+  for (int k = 0; k < n; ++k) sum += taps[k];
+  return sum;
+}
+
+TEST_F(DownConverterTest, ConstantInputGivesTheFilterSums) {
+  StartReceiver(0, 0);
+  for (int i = 0; i < 100; ++i) ProcessSample(16384);
+  const Extended table_sum = SumInOrder(FilterTables[0], 31);
+  EXPECT_NEAR(static_cast<double>(table_sum), 0.999565218187, 1e-12);
+  EXPECT_EQ(Rx.HistI[(Rx.HistIndex + 255) % 256], table_sum);
+  EXPECT_EQ(Rx.HistQ[(Rx.HistIndex + 255) % 256], 0);
+
+  StartReceiver(0, 6);
+  for (int i = 0; i < 40 * 200; ++i) ProcessSample(16384);
+  EXPECT_NEAR(static_cast<double>(Rx.HistI[(Rx.HistIndex + 255) % 256]), 0.9995692164, 1e-10);
+}
+
+TEST_F(DownConverterTest, FirstOutputsComeWithTheRightSample) {
+  StartReceiver(1600, 0);
+  ProcessSample(100);
+  EXPECT_EQ(Rx.HistIndex, 0);
+  ProcessSample(100);
+  EXPECT_EQ(Rx.HistIndex, 1) << "mode 0: the second sample writes the first entry";
+
+  StartReceiver(1600, 6);
+  for (int i = 1; i <= 80; ++i) {
+    ProcessSample(100);
+    if (i == 39) {
+      EXPECT_EQ(Rx.FilterIndex, 0);
+    }
+    if (i == 40) {
+      EXPECT_EQ(Rx.FilterIndex, 1) << "mode 6: first pre-decimator output";
+    }
+    if (i == 79) {
+      EXPECT_EQ(Rx.HistIndex, 0);
+    }
+  }
+  EXPECT_EQ(Rx.HistIndex, 1) << "mode 6: the 80th sample writes the first entry";
+}
+
+class TickEveryMode : public DownConverterTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TickEveryMode, TickFollowsEvery256thSample) {
+  StartReceiver(1600, GetParam());
+  std::vector<int> ticks_at;
+  int sample_number = 0;
+  struct Context {
+    std::vector<int>* ticks_at;
+    int* sample_number;
+  } context{&ticks_at, &sample_number};
+  SetDisplayTickHook(
+      [](void* c) {
+        auto* ctx = static_cast<Context*>(c);
+        ctx->ticks_at->push_back(*ctx->sample_number);
+      },
+      &context);
+  for (sample_number = 1; sample_number <= 256 * 5 + 100; ++sample_number) ProcessSample(5);
+  EXPECT_EQ(ticks_at, (std::vector<int>{256, 512, 768, 1024, 1280}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, TickEveryMode, testing::Range(0, 12));
+
+TEST_F(DownConverterTest, WithoutAHookNothingRuns) {
+  StartReceiver(1600, 0);
+  for (int i = 0; i < 1000; ++i) ProcessSample(5);
+  EXPECT_EQ(Rx.SampleCount, 1000 % 256);
+}
+
+TEST_F(DownConverterTest, ToneAboveCentreRotatesTheHistoryBackwards) {
+  StartReceiver(1600, 0);
+  for (int i = 0; i < 4000; ++i) {
+    const double t = i / 8000.0;
+    ProcessSample(std::int16_t(std::lround(20000 * std::cos(2 * std::numbers::pi * 1700 * t))));
+  }
+  const int newest = (Rx.HistIndex + 255) % 256;
+  const int before = (Rx.HistIndex + 254) % 256;
+  const Extended step = std::atan2(Rx.HistQ[newest], Rx.HistI[newest]) -
+                        std::atan2(Rx.HistQ[before], Rx.HistI[before]);
+  const Extended wrapped = std::remainder(step, 2 * std::numbers::pi_v<Extended>);
+  EXPECT_NEAR(static_cast<double>(wrapped), -2 * std::numbers::pi * 100 / 4000, 1e-3);
+  const Extended magnitude = std::hypot(Rx.HistI[newest], Rx.HistQ[newest]);
+  EXPECT_NEAR(static_cast<double>(magnitude), 20000.0 / 2 / 16384, 0.01);
+}
+
+// The receiver written out plainly, a modulo per tap, exactly as the steps
+// read. The fast ring walk must give the same bits in every mode.
+struct PlainReceiver {
+  ReceiverState s;
+  void Process(std::int16_t sample) {
+    const Extended x = sample;
+    s.OscPhase = s.OscPhase + s.CentreFreq / s.SampleRate;
+    s.OscPhase = s.OscPhase - std::trunc(s.OscPhase);
+    const Extended theta = s.OscPhase * 6.283185307L;
+    const Extended c = cosl(theta), sn = sinl(theta);
+    if (s.WideMode) {
+      s.RingI[s.FilterIndex] = x * c / 16384;
+      s.RingQ[s.FilterIndex] = x * sn / 16384;
+    } else {
+      s.PreI[s.PreIndex] = x * c;
+      s.PreQ[s.PreIndex] = x * sn;
+      s.PreIndex = (s.PreIndex + 1) % 128;
+      if (++s.PreCount < 40) return;
+      s.PreCount = 0;
+      Extended a = 0, b = 0;
+      for (int k = 0; k < 128; ++k) {
+        a = a + PreTaps[k] * s.PreI[s.PreIndex];
+        b = b + PreTaps[k] * s.PreQ[s.PreIndex];
+        s.PreIndex = (s.PreIndex + 1) % 128;
+      }
+      s.RingI[s.FilterIndex] = a / 16384;
+      s.RingQ[s.FilterIndex] = b / 16384;
+    }
+    s.FilterIndex = (s.FilterIndex + 1) % s.FilterLength;
+    if (++s.DecimationCount < s.DecimationFactor) return;
+    s.DecimationCount = 0;
+    Extended a = 0, b = 0;
+    for (int k = 0; k < s.FilterLength; ++k) {
+      a = a + s.FilterTaps[k] * s.RingI[s.FilterIndex];
+      b = b + s.FilterTaps[k] * s.RingQ[s.FilterIndex];
+      s.FilterIndex = (s.FilterIndex + 1) % s.FilterLength;
+    }
+    s.HistI[s.HistIndex] = a;
+    s.HistQ[s.HistIndex] = b;
+    s.HistIndex = (s.HistIndex + 1) % 256;
+  }
+};
+
+class BitExactEveryMode : public DownConverterTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BitExactEveryMode, MatchesThePlainReadingBitForBit) {
+  StartReceiver(1234.56L, GetParam());
+  auto plain = std::make_unique<PlainReceiver>();
+  plain->s = Rx;
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> level(-32768, 32767);
+  for (int i = 0; i < 40 * 64 * 4; ++i) {
+    const auto x = std::int16_t(level(random));
+    ProcessSample(x);
+    plain->Process(x);
+  }
+  ASSERT_NE(Rx.HistI[(Rx.HistIndex + 255) % 256], 0) << "the history was written";
+  EXPECT_EQ(Rx.HistIndex, plain->s.HistIndex);
+  EXPECT_EQ(Rx.FilterIndex, plain->s.FilterIndex);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(Rx.HistI[i], plain->s.HistI[i]) << "entry " << i;
+    ASSERT_EQ(Rx.HistQ[i], plain->s.HistQ[i]) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, BitExactEveryMode, testing::Range(0, 12));
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "dsp/number_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FixedCase {
+  Extended value;
+  int decimals;
+  const char* separator;
+  const char* expected;
+};
+
+// Halves are rounded away from zero on the exact binary value: 0.125 is a
+// true tie (printf would give 0.12), while 0.005L and 999.995L lie a hair
+// below their decimals and round down.
+const FixedCase kFixedCases[] = {
+    {0.125L, 2, ".", "0.13"},
+    {-0.125L, 2, ".", "-0.13"},
+    {0.375L, 2, ".", "0.38"},
+    {2.5L, 0, ".", "3"},
+    {0.5L, 0, ".", "1"},
+    {0.005L, 2, ".", "0.00"},
+    {0.0050000000000000001L, 2, ".", "0.01"},
+    {0.004L, 2, ".", "0.00"},
+    {-0.004L, 2, ".", "0.00"},
+    {9.999L, 2, ".", "10.00"},
+    {999.995L, 2, ".", "999.99"},
+    {999.9950000000001L, 2, ".", "1000.00"},
+    {1600, 2, ".", "1600.00"},
+    {3193.75L, 2, ".", "3193.75"},
+    {-9990, 2, ".", "-9990.00"},
+    {0, 3, ".", "0.000"},
+    {1.28L, 3, ".", "1.280"},
+    {1600.5L, 2, ",", "1600,50"},
+    {-310, 2, ",", "-310,00"},
+    {65.536L / 60, 2, ".", "1.09"},
+    {1310.72L / 60, 2, ".", "21.85"},
+    {12345678901234.5L, 1, ".", "12345678901234.5"},
+};
+
+TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
+  for (const FixedCase& c : kFixedCases) {
+    EXPECT_EQ(FormatFixed(c.value, c.decimals, c.separator), c.expected)
+        << "value " << static_cast<double>(c.value) << " with " << c.decimals << " decimals";
+  }
+}
+
+struct GeneralCase {
+  Extended value;
+  const char* separator;
+  const char* expected;
+};
+
+const GeneralCase kGeneralCases[] = {
+    {3200, ".", "3200"},
+    {2.5L, ".", "2.5"},
+    {-60, ".", "-60"},
+    {0, ".", "0"},
+    {3.125L * 0.8L, ".", "2.5"},
+    {12.5L * 0.8L, ".", "10"},
+    {8012.5L, ",", "8012,5"},
+    {1.0L / 3, ".", "0.333333333333333"},
+    {2.0L / 3, ".", "0.666666666666667"},
+    {0.1L + 0.2L, ".", "0.3"},
+    {999999999999999.0L, ".", "999999999999999"},
+    {1e15L, ".", "1E15"},
+    {1.5e20L, ",", "1,5E20"},
+    {0.00001L, ".", "0.00001"},
+    {0.000001L, ".", "1E-6"},
+    {-0.0000025L, ".", "-2.5E-6"},
+    {9999999999999995.0L, ".", "1E16"},
+};
+
+TEST(FormatGeneral, ShortestFormWithFifteenSignificantDigits) {
+  for (const GeneralCase& c : kGeneralCases) {
+    EXPECT_EQ(FormatGeneral(c.value, c.separator), c.expected)
+        << "value " << static_cast<double>(c.value);
+  }
+}
+
+TEST(NumberText, NonFiniteValuesHaveAText) {
+  EXPECT_EQ(FormatFixed(std::numeric_limits<Extended>::infinity(), 2), "INF");
+  EXPECT_EQ(FormatGeneral(-std::numeric_limits<Extended>::infinity()), "-INF");
+  EXPECT_EQ(FormatGeneral(std::numeric_limits<Extended>::quiet_NaN()), "NAN");
+}
+
+}  // namespace

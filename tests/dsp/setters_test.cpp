@@ -1,0 +1,238 @@
+#include "dsp/setters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "dsp/control_texts.h"
+#include "dsp/filter_tables.h"
+#include "dsp/number_text.h"
+#include "dsp/receiver_state.h"
+
+namespace {
+
+class RecordingSink : public SetterTextSink {
+ public:
+  void SetterText(SetterControl control, std::string_view text) override {
+    texts[control] = std::string(text);
+    ++writes[control];
+  }
+  std::map<SetterControl, std::string> texts;
+  std::map<SetterControl, int> writes;
+};
+
+class SettersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetReceiverState();
+    SetDecimalSeparator(".");
+    SetSetterTextSink(&sink_);
+  }
+  void TearDown() override {
+    SetSetterTextSink(nullptr);
+    SetDecimalSeparator(".");
+  }
+  // The start-up sequence of the main window's creation.
+  void StartUp() {
+    Rx.WideMode = true;
+    SetCentreFreq(1600);
+    SetGain(0);
+    SetScanWidth(0);
+    SetInterval(1);
+    SetPause(false);
+  }
+  std::string Text(SetterControl c) { return sink_.texts[c]; }
+
+  RecordingSink sink_;
+};
+
+TEST_F(SettersTest, StartUpGivesTheDefaultsAndTheirTexts) {
+  StartUp();
+  EXPECT_EQ(Rx.CentreFreq, 1600);
+  EXPECT_EQ(Rx.OutputRate, 4000);
+  EXPECT_EQ(Rx.Interval, 1u);
+  EXPECT_FALSE(Rx.Paused);
+  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
+  EXPECT_EQ(Text(SetterControl::Label4), "Display Gain 0 dB");
+  EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 3200 Hz");
+  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 0.032 secs");
+  EXPECT_EQ(Text(SetterControl::PauseBtn), "Pause");
+  // Mode 0's floor is exactly 1600: SetScanWidth must not rewrite the box.
+  EXPECT_EQ(sink_.writes[SetterControl::CfreqEdit], 1);
+}
+
+struct ModeCase {
+  int mode;
+  bool wide;
+  int decimation;
+  int taps;
+  Extended output_rate;
+  const char* width_text;
+  std::uint32_t interval;
+  const char* interval_text;
+  const char* floor_text;
+};
+
+const ModeCase kModes[] = {
+    {0, true, 2, 31, 4000, "Scan Width 3200 Hz", 1, "Sample Interval 0.032 secs", "1600.00"},
+    {1, true, 4, 63, 2000, "Scan Width 1600 Hz", 2, "Sample Interval 0.064 secs", "800.00"},
+    {2, true, 8, 127, 1000, "Scan Width 800 Hz", 4, "Sample Interval 0.128 secs", "400.00"},
+    {3, true, 16, 255, 500, "Scan Width 400 Hz", 8, "Sample Interval 0.256 secs", "200.00"},
+    {4, true, 32, 511, 250, "Scan Width 200 Hz", 16, "Sample Interval 0.512 secs", "100.00"},
+    {5, true, 64, 1023, 125, "Scan Width 100 Hz", 32, "Sample Interval 1.024 secs", "50.00"},
+    {6, false, 2, 31, 100, "Scan Width 80 Hz", 40, "Sample Interval 1.280 secs", "40.00"},
+    {7, false, 4, 63, 50, "Scan Width 40 Hz", 80, "Sample Interval 2.560 secs", "20.00"},
+    {8, false, 8, 127, 25, "Scan Width 20 Hz", 160, "Sample Interval 5.120 secs", "10.00"},
+    {9, false, 16, 255, 12.5L, "Scan Width 10 Hz", 320, "Sample Interval 10.240 secs", "5.00"},
+    {10, false, 32, 511, 6.25L, "Scan Width 5 Hz", 640, "Sample Interval 20.480 secs", "2.50"},
+    {11, false, 64, 1023, 3.125L, "Scan Width 2.5 Hz", 1280, "Sample Interval 40.960 secs", "1.25"},
+};
+
+class ScanWidthTable : public SettersTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ScanWidthTable, ModeSetsDecimatorRateIntervalAndFloor) {
+  const ModeCase& m = GetParam();
+  StartUp();
+  SetCentreFreq(0);
+  Rx.FilterIndex = 7;
+  Rx.DecimationCount = 1;
+  Rx.TickCount = 3;
+  SetScanWidth(std::uint8_t(m.mode));
+
+  EXPECT_EQ(Rx.ScanMode, m.mode);
+  EXPECT_EQ(Rx.WideMode, m.wide);
+  EXPECT_EQ(Rx.DecimationFactor, m.decimation);
+  EXPECT_EQ(Rx.FilterLength, m.taps);
+  EXPECT_EQ(Rx.FilterTaps, FilterTables[m.mode % 6]);
+  EXPECT_EQ(Rx.OutputRate, m.output_rate);
+  EXPECT_EQ(Rx.Interval, m.interval);
+  EXPECT_EQ(Rx.TickCount, 0);
+  EXPECT_EQ(Rx.FilterIndex, 0);
+  EXPECT_EQ(Rx.DecimationCount, 0);
+  EXPECT_EQ(Text(SetterControl::Label3), m.width_text);
+  EXPECT_EQ(Text(SetterControl::Label1), m.interval_text);
+  EXPECT_EQ(Rx.CentreFreq, 0.4L * m.output_rate);
+  EXPECT_EQ(Text(SetterControl::CfreqEdit), m.floor_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, ScanWidthTable, testing::ValuesIn(kModes));
+
+TEST_F(SettersTest, ScanWidthRaisesTheCentreToTheFloorButNeverLowersIt) {
+  StartUp();
+  SetCentreFreq(1000);
+  SetScanWidth(0);
+  EXPECT_EQ(Rx.CentreFreq, 1600);
+  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
+
+  const Extended floor = 0.4L * 100;
+  SetCentreFreq(floor);
+  const int writes = sink_.writes[SetterControl::CfreqEdit];
+  SetScanWidth(6);
+  EXPECT_EQ(Rx.CentreFreq, floor) << "a centre exactly on the floor stays";
+  EXPECT_EQ(sink_.writes[SetterControl::CfreqEdit], writes);
+
+  SetCentreFreq(std::nextafter(floor, Extended(0)));
+  SetScanWidth(6);
+  EXPECT_EQ(Rx.CentreFreq, floor) << "a hair below the floor is raised";
+
+  SetCentreFreq(3000);
+  SetScanWidth(11);
+  EXPECT_EQ(Rx.CentreFreq, 3000);
+}
+
+TEST_F(SettersTest, NarrowToWideReplacesTheUsersInterval) {
+  StartUp();
+  SetScanWidth(6);
+  SetInterval(640);
+  SetScanWidth(5);
+  EXPECT_EQ(Rx.Interval, 32u);
+  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 1.024 secs");
+}
+
+TEST_F(SettersTest, ScanWidthKeepsRingsHistoryAndOscillator) {
+  StartUp();
+  Rx.RingI[5] = 1.5L;
+  Rx.PreQ[9] = 2.5L;
+  Rx.PreIndex = 11;
+  Rx.PreCount = 13;
+  Rx.HistIndex = 17;
+  Rx.HistI[3] = 4.5L;
+  Rx.OscPhase = 0.25L;
+  Rx.SampleCount = 19;
+  SetScanWidth(9);
+  EXPECT_EQ(Rx.RingI[5], 1.5L);
+  EXPECT_EQ(Rx.PreQ[9], 2.5L);
+  EXPECT_EQ(Rx.PreIndex, 11);
+  EXPECT_EQ(Rx.PreCount, 13);
+  EXPECT_EQ(Rx.HistIndex, 17);
+  EXPECT_EQ(Rx.HistI[3], 4.5L);
+  EXPECT_EQ(Rx.OscPhase, 0.25L);
+  EXPECT_EQ(Rx.SampleCount, 19);
+}
+
+TEST_F(SettersTest, SampleRateDoesNotMoveTheFrequencyScale) {
+  StartUp();
+  Rx.SampleRate = 7999.5L;
+  SetScanWidth(0);
+  EXPECT_EQ(Rx.OutputRate, 4000);
+}
+
+struct IntervalCase {
+  std::uint32_t ticks;
+  const char* text;
+};
+
+const IntervalCase kIntervals[] = {
+    {1, "Sample Interval 0.032 secs"},     {5, "Sample Interval 0.160 secs"},
+    {40, "Sample Interval 1.280 secs"},    {1280, "Sample Interval 40.960 secs"},
+    {1875, "Sample Interval 60.000 secs"}, {1876, "Sample Interval 1.00 mins"},
+    {2048, "Sample Interval 1.09 mins"},   {40960, "Sample Interval 21.85 mins"},
+};
+
+TEST_F(SettersTest, IntervalTextInSecondsBelowAMinuteThenMinutes) {
+  for (const IntervalCase& c : kIntervals) {
+    Rx.TickCount = 9;
+    SetInterval(c.ticks);
+    EXPECT_EQ(Rx.Interval, c.ticks);
+    EXPECT_EQ(Rx.TickCount, 0);
+    EXPECT_EQ(Text(SetterControl::Label1), c.text) << c.ticks << " ticks";
+  }
+}
+
+TEST_F(SettersTest, GainAndPauseTexts) {
+  const std::pair<Extended, const char*> gains[] = {
+      {9, "Display Gain 90 dB"}, {0, "Display Gain 0 dB"}, {-6, "Display Gain -60 dB"}};
+  for (const auto& [gain, text] : gains) {
+    SetGain(gain);
+    EXPECT_EQ(Rx.Gain, gain);
+    EXPECT_EQ(Text(SetterControl::Label4), text);
+  }
+  SetPause(true);
+  EXPECT_TRUE(Rx.Paused);
+  EXPECT_EQ(Text(SetterControl::PauseBtn), "PAUSED");
+  SetPause(false);
+  EXPECT_FALSE(Rx.Paused);
+  EXPECT_EQ(Text(SetterControl::PauseBtn), "Pause");
+}
+
+TEST_F(SettersTest, TextsUseTheLocalesSeparator) {
+  SetDecimalSeparator(",");
+  SetCentreFreq(1631.25L);
+  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1631,25");
+  SetInterval(1);
+  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 0,032 secs");
+  SetScanWidth(11);
+  EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 2,5 Hz");
+}
+
+TEST_F(SettersTest, WithoutASinkTheSettersStillStore) {
+  SetSetterTextSink(nullptr);
+  SetCentreFreq(1234.5L);
+  SetScanWidth(3);
+  EXPECT_EQ(Rx.CentreFreq, 1234.5L);
+  EXPECT_EQ(Rx.OutputRate, 500);
+}
+
+}  // namespace

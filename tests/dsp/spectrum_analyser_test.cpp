@@ -1,0 +1,142 @@
+#include "dsp/spectrum_analyser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+
+namespace {
+
+using Complex = std::complex<Extended>;
+
+class SpectrumTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetReceiverState();
+    FillAnalysisTables();
+  }
+};
+
+TEST(BitReverse, ReversesTheLowBits) {
+  const struct {
+    int value, bits, expected;
+  } cases[] = {{1, 8, 128}, {6, 8, 96}, {255, 8, 255}, {0, 8, 0},
+               {1, 3, 4},   {77, 0, 0}, {77, -1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(BitReverse(c.value, c.bits), c.expected);
+}
+
+TEST_F(SpectrumTest, TablesHoldSinesCosinesAndReversals) {
+  EXPECT_EQ(SinTable[0], 0);
+  EXPECT_EQ(CosTable[0], 1);
+  EXPECT_NEAR(static_cast<double>(SinTable[64]), 1.0, 1e-18);
+  EXPECT_NEAR(static_cast<double>(CosTable[128]), -1.0, 1e-18);
+  EXPECT_EQ(BitRevTable[1], 128);
+  EXPECT_EQ(BitRevTable[26], BitReverse(26, 8));
+}
+
+// X[k] = sum over the n newest entries, oldest first, of the Hann weight times
+// the conjugated history, computed directly, one bin at a time.
+Extended DirectLogPower(int n, int bin) {
+  Complex sum = 0;
+  int k = (Rx.HistIndex + 256 - n) % 256;
+  for (int j = 0; j < n; ++j) {
+    const Extended w =
+        (Extended(128) / n) * (1 - std::cos(2 * std::numbers::pi_v<Extended> * j / n));
+    const Complex x(Rx.HistI[k], -Rx.HistQ[k]);
+    sum += w * x * std::polar(Extended(1), -2 * std::numbers::pi_v<Extended> * j * bin / 256);
+    k = (k + 1) % 256;
+  }
+  const Extended power = std::norm(sum);
+  return power > 0 ? std::log10(power) + 2.386L : -999;
+}
+
+class AgainstDirectTransform : public SpectrumTest, public testing::WithParamInterface<int> {};
+
+TEST_P(AgainstDirectTransform, EveryPositionHoldsItsBitReversedBin) {
+  const int n = GetParam();
+  std::mt19937 random(n);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (int i = 0; i < 256; ++i) {
+    Rx.HistI[i] = value(random);
+    Rx.HistQ[i] = value(random);
+  }
+  Rx.HistIndex = 5;  // the newest n entries wrap round the end of the ring
+  const auto hist_i = Rx.HistI;
+  const auto hist_q = Rx.HistQ;
+  ComputeSpectrum(n);
+  for (int p = 0; p < 256; ++p) {
+    ASSERT_NEAR(static_cast<double>(Rx.FftIm[p]),
+                static_cast<double>(DirectLogPower(n, BitRevTable[p])), 1e-12)
+        << "position " << p << ", n " << n;
+  }
+  EXPECT_EQ(Rx.HistI, hist_i);
+  EXPECT_EQ(Rx.HistQ, hist_q);
+  EXPECT_EQ(Rx.HistIndex, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AgainstDirectTransform, testing::Values(16, 51, 128, 256));
+
+TEST_F(SpectrumTest, SilenceIsMinus999Everywhere) {
+  Rx.FftIm.fill(7);
+  ComputeSpectrum(256);
+  for (Extended v : Rx.FftIm) EXPECT_EQ(v, -999);
+}
+
+TEST_F(SpectrumTest, ConstantHistoryFillsBinZeroAndItsNeighbours) {
+  Rx.HistI.fill(1);
+  ComputeSpectrum(256);
+  EXPECT_NEAR(static_cast<double>(Rx.FftIm[0]), std::log10(16384.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Rx.FftIm[128]), std::log10(4096.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Rx.FftIm[255]), std::log10(4096.0) + 2.386, 1e-12);
+  for (int p = 1; p < 255; ++p) {
+    if (p != 128) {
+      EXPECT_LT(Rx.FftIm[p], -20) << "position " << p;
+    }
+  }
+}
+
+TEST_F(SpectrumTest, ToneTenBinsUpPeaksAtDisplayIndex112) {
+  for (int m = 0; m < 256; ++m) {
+    Rx.HistI[m] = std::cos(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
+    Rx.HistQ[m] = -std::sin(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
+  }
+  ComputeSpectrum(256);
+  int best = 0;
+  for (int i = 1; i < kDisplayBins; ++i) {
+    if (DisplayLevel(i) > DisplayLevel(best)) best = i;
+  }
+  EXPECT_EQ(best, 112);
+  EXPECT_NEAR(static_cast<double>(DisplayLevel(best)), 6.6004, 1e-4);
+}
+
+TEST_F(SpectrumTest, ShortTransformZeroFillsAndIgnoresTheOldestEntry) {
+  Rx.HistIndex = 5;
+  Rx.HistI[245] = 1000;  // the oldest of the 16 newest: its window weight is 0
+  Rx.HistI[244] = 1000;  // older still: outside the transform
+  ComputeSpectrum(16);
+  for (Extended v : Rx.FftIm) EXPECT_EQ(v, -999);
+
+  Rx.HistI[4] = 1;  // the newest: small weight, but not zero
+  ComputeSpectrum(16);
+  const Extended weight =
+      (Extended(128) / 16) * (1 - std::cos(2 * std::numbers::pi_v<Extended> * 15 / 16));
+  EXPECT_NEAR(static_cast<double>(Rx.FftIm[0]),
+              static_cast<double>(2 * std::log10(weight) + 2.386L), 1e-12);
+}
+
+TEST(DisplayIndex, ReadsTheBinOffsetFromTheCentre) {
+  FillAnalysisTables();
+  ResetReceiverState();
+  for (int p = 0; p < 256; ++p) Rx.FftIm[p] = p;
+  const struct {
+    int index, position;
+  } cases[] = {{0, 89}, {1, 217}, {101, 255}, {102, 0}, {103, 128}, {204, 102}};
+  for (const auto& c : cases) EXPECT_EQ(DisplayLevel(c.index), c.position) << c.index;
+  for (int i = 0; i < kDisplayBins; ++i) {
+    EXPECT_EQ((BitRevTable[int(DisplayLevel(i))] - (i - kCentreIndex) + 256) % 256, 0) << i;
+  }
+}
+
+}  // namespace
