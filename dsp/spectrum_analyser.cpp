@@ -13,6 +13,18 @@ constexpr Extended kLogOffset = 2.386L;
 constexpr Extended kZeroPower = -999;
 const Extended kLn10 = std::log(10.0L);
 
+// The Hann weights 1 - cos(2 pi j / n) for the last n used. The tick asks for
+// the same n until the interval or the scan width changes, and the cosines
+// were most of a spectrum's cost; the values are the very same.
+std::array<Extended, 256> g_window{};
+std::int32_t g_window_length = 0;
+
+void PrepareWindow(std::int32_t n) {
+  if (n == g_window_length) return;
+  for (int j = 0; j < n; ++j) g_window[j] = 1 - std::cos(kTwoPi * j / n);
+  g_window_length = n;
+}
+
 }  // namespace
 
 std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
@@ -57,8 +69,9 @@ void ComputeSpectrum(std::int32_t n) {
   int k = (r.HistIndex + 256 - n) % 256;
   const Extended scale_i = Extended(256) / n;
   const Extended scale_q = Extended(-256) / n;
+  PrepareWindow(n);
   for (int j = 0; j < n; ++j) {
-    const Extended c = 1 - std::cos(kTwoPi * j / n);
+    const Extended c = g_window[j];
     r.FftRe[j] = c * (scale_i * r.HistI[k] * 0.5L);
     r.FftIm[j] = c * (scale_q * r.HistQ[k] * 0.5L);
     k = (k + 1) % 256;
