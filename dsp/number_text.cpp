@@ -1,5 +1,7 @@
 #include "dsp/number_text.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,21 @@ std::string FormatGeneral(Extended x, std::string_view separator) {
     text.append(d.digits + d.exponent + 1, d.count - d.exponent - 1);
   }
   return text;
+}
+
+bool ParseDecimal(std::string_view text, Extended& value) {
+  std::string_view rest = text;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+  // from_chars alone would take "inf", "nan" and hexadecimal-looking forms.
+  if (rest.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(rest.front())) || rest.front() == '.')) {
+    return false;
+  }
+  Extended parsed = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parsed);
+  if (error != std::errc() || end != rest.data() + rest.size()) return false;
+  value = text.front() == '-' ? -parsed : parsed;
+  return true;
 }
 
 void SetDecimalSeparator(std::string_view separator) {

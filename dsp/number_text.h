@@ -17,6 +17,12 @@ std::string FormatFixed(Extended x, int decimals, std::string_view separator = "
 // "1.5E20") only for magnitudes of 1e15 and above and non-zero ones below 1e-5.
 std::string FormatGeneral(Extended x, std::string_view separator = ".");
 
+// Reads a whole text as a plain decimal number with a point, whatever the
+// locale: optional sign, digits with an optional point, optional exponent.
+// Fails on anything else, on "inf" and "nan", and on values outside the
+// extended range.
+bool ParseDecimal(std::string_view text, Extended& value);
+
 // The user's decimal separator, used by every text the program shows. The
 // window sets it from the locale at start-up; it is "." until then.
 void SetDecimalSeparator(std::string_view separator);

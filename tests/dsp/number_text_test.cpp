@@ -85,4 +85,25 @@ TEST(NumberText, NonFiniteValuesHaveAText) {
   EXPECT_EQ(FormatGeneral(std::numeric_limits<Extended>::quiet_NaN()), "NAN");
 }
 
+TEST(ParseDecimal, TakesAPlainDecimalWithAPointAndNothingElse) {
+  const struct {
+    const char* text;
+    bool ok;
+    Extended value;
+  } cases[] = {
+      {"1234.5", true, 1234.5L},   {"-310", true, -310}, {"+2.5", true, 2.5L},  {".5", true, 0.5L},
+      {"3999.99", true, 3999.99L}, {"8e3", true, 8000},  {"1600,00", false, 0}, {"", false, 0},
+      {" 12", false, 0},           {"12 ", false, 0},    {"abc", false, 0},     {"inf", false, 0},
+      {"nan", false, 0},           {"-", false, 0},      {"1e5000", false, 0},  {"0x10", false, 0},
+      {"1.2.3", false, 0},
+  };
+  for (const auto& c : cases) {
+    Extended value = -1;
+    EXPECT_EQ(ParseDecimal(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
 }  // namespace
