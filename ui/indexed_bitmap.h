@@ -11,7 +11,9 @@
 using Rgb = std::uint32_t;
 inline constexpr Rgb kWhite = 0xFFFFFF;
 inline constexpr Rgb kBlack = 0x000000;
-inline constexpr Rgb Grey(int g) { return Rgb(g) * 0x010101u; }
+inline constexpr Rgb Grey(int g) {
+  return Rgb(g) * 0x010101u;
+}
 
 // A palette picture with the drawing surface the views need. Pixels hold
 // palette indices; a colour drawn is mapped to its palette entry (the nearest
@@ -38,6 +40,7 @@ class IndexedBitmap {
 
   void SetPenColor(Rgb colour);
   void SetBrushColor(Rgb colour);
+  Rgb PenColor() const;
   Rgb BrushColor() const;
 
   void MoveTo(int x, int y);
@@ -60,6 +63,7 @@ class IndexedBitmap {
 
  private:
   std::uint8_t IndexOf(Rgb colour) const;
+  void DrawLine(int x0, int y0, int x1, int y1);
 
   int width_;
   int height_;
