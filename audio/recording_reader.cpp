@@ -1,0 +1,359 @@
+#include "audio/recording_reader.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kOutputRate = 8000;
+constexpr int kMinFileRate = 1000;
+constexpr int kMaxFileRate = 768000;
+constexpr int kMaxChannels = 1024;
+constexpr std::size_t kChunkFrames = 4096;
+// Caps the interleaved read buffer, so a file of many channels reads in shorter chunks.
+constexpr std::size_t kChunkSamples = 65536;
+
+// Every sample is read as libsndfile's normalised double (exact for integer PCM up to
+// 32 bits), scaled by 32768, rounded to nearest with ties to even, and saturated. For
+// 8- and 16-bit files this is exact; deeper integers keep their top 16 bits, rounded.
+std::int16_t ToSample(double v) {
+  const double s = std::nearbyint(v * 32768.0);
+  if (!(s < 32767.0)) return 32767;
+  if (!(s > -32768.0)) return -32768;
+  return static_cast<std::int16_t>(s);
+}
+
+// libsndfile's texts read "Error : flac decoder lost sync."; the prefix and the full
+// stop do not fit inside our own sentence.
+std::string SndfileText(SNDFILE* file) {
+  std::string text = sf_strerror(file);
+  constexpr std::string_view kPrefix = "Error : ";
+  if (text.starts_with(kPrefix)) text.erase(0, kPrefix.size());
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t Le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// What a RIFF WAVE header claims. libsndfile quietly shortens a data chunk that runs
+// past the end of the file, and refuses a zero rate with an internal error; reading
+// the header ourselves lets us name both faults.
+struct WaveHeader {
+  bool has_format = false;
+  std::uint16_t channels = 0;
+  std::uint32_t rate = 0;
+  std::uint16_t block_align = 0;
+  bool has_data = false;
+  std::uint32_t data_bytes = 0;
+  std::uint64_t data_offset = 0;
+};
+
+bool ReadAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+  return pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+WaveHeader PeekWaveHeader(int fd, std::uint64_t file_size) {
+  WaveHeader header;
+  unsigned char b[16];
+  if (!ReadAt(fd, 0, b, 12) || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
+    return header;
+  std::uint64_t pos = 12;
+  // A bound on the walk, so a damaged header cannot keep us here.
+  for (int chunk = 0; chunk < 256 && pos + 8 <= file_size; ++chunk) {
+    if (!ReadAt(fd, pos, b, 8)) break;
+    const std::uint32_t size = Le32(b + 4);
+    if (std::memcmp(b, "fmt ", 4) == 0 && size >= 16 && ReadAt(fd, pos + 8, b, 16)) {
+      header.has_format = true;
+      header.channels = Le16(b + 2);
+      header.rate = Le32(b + 4);
+      header.block_align = Le16(b + 12);
+    } else if (std::memcmp(b, "data", 4) == 0) {
+      header.has_data = true;
+      header.data_bytes = size;
+      header.data_offset = pos + 8;
+      break;
+    }
+    pos += 8 + static_cast<std::uint64_t>(size) + (size & 1);
+  }
+  return header;
+}
+
+// Frames the data chunk claims, or -1 where the claim means nothing: writers that
+// stream a recording leave 0, 0x7FFFFFFF or 0xFFFFFFFF there for "unknown".
+std::int64_t ClaimedFrames(const WaveHeader& header) {
+  if (!header.has_data || header.block_align == 0) return -1;
+  const std::uint32_t bytes = header.data_bytes;
+  if (bytes == 0 || bytes == 0x7FFFFFFFu || bytes == 0xFFFFFFFFu) return -1;
+  return bytes / header.block_align;
+}
+
+std::string RateError(const std::string& path, long long rate) {
+  return path + " has a sample rate of " + std::to_string(rate) + " Hz, outside " +
+         std::to_string(kMinFileRate) + " to " + std::to_string(kMaxFileRate) + " Hz";
+}
+
+std::string ChannelError(const std::string& path, long long channels) {
+  if (channels <= 0) return path + " has no channels";
+  return path + " has " + std::to_string(channels) + " channels, more than the " +
+         std::to_string(kMaxChannels) + " that can be read";
+}
+
+bool RateInRange(long long rate) {
+  return rate >= kMinFileRate && rate <= kMaxFileRate;
+}
+
+}  // namespace
+
+struct RecordingReader::Impl {
+  std::string path;
+  int fd = -1;
+  SNDFILE* file = nullptr;
+  SF_INFO info{};
+  // -1 when the file does not say how long it is.
+  std::int64_t frames = -1;
+  std::size_t chunk_frames = 0;
+  std::vector<double> interleaved;
+  std::vector<double> mono;
+
+  soxr_t resampler = nullptr;
+  std::vector<double> resampled;
+  std::size_t in_pos = 0;
+  std::size_t in_len = 0;
+  bool flushed = false;
+
+  // Samples converted and not yet handed out: points into mono or resampled.
+  const double* ready = nullptr;
+  std::size_t ready_pos = 0;
+  std::size_t ready_len = 0;
+
+  std::int64_t frames_read = 0;
+  bool file_done = false;
+  std::string error;
+
+  ~Impl() {
+    if (resampler) soxr_delete(resampler);
+    if (file) sf_close(file);
+    if (fd >= 0) close(fd);
+  }
+
+  // Reads the next chunk of the file into mono; 0 once the file is done. A fault
+  // ends the file there, keeping the good samples before it.
+  std::size_t ReadChunk() {
+    if (file_done) return 0;
+    const sf_count_t got = sf_readf_double(file, interleaved.data(), chunk_frames);
+    const std::size_t channels = static_cast<std::size_t>(info.channels);
+    std::size_t good = 0;
+    for (; good < static_cast<std::size_t>(got); ++good) {
+      const double v = interleaved[good * channels];
+      if (!std::isfinite(v)) {
+        const std::int64_t where = frames_read + static_cast<std::int64_t>(good);
+        error = path + ": sample " + std::to_string(where) +
+                (std::isnan(v) ? " is not a number" : " is infinite");
+        file_done = true;
+        break;
+      }
+      mono[good] = v;
+    }
+    frames_read += static_cast<std::int64_t>(good);
+    if (got <= 0 && !file_done) {
+      file_done = true;
+      const std::string counts =
+          std::to_string(frames_read) + " of " + std::to_string(frames) + " frames read";
+      if (sf_error(file) != SF_ERR_NO_ERROR) {
+        error = path + " is damaged or truncated: " + counts + " (" + SndfileText(file) + ")";
+      } else if (frames >= 0 && frames_read < frames) {
+        error = path + " is truncated: " + counts;
+      }
+    }
+    return good;
+  }
+
+  // Makes the next run of output samples ready; false at the end of the stream.
+  bool Refill() {
+    ready_pos = ready_len = 0;
+    for (;;) {
+      if (!resampler) {
+        const std::size_t got = ReadChunk();
+        if (got == 0) return false;
+        ready = mono.data();
+        ready_len = got;
+        return true;
+      }
+      if (flushed) return false;
+      if (in_pos == in_len && !file_done) {
+        in_len = ReadChunk();
+        in_pos = 0;
+        continue;
+      }
+      std::size_t made = 0;
+      soxr_error_t fault;
+      if (in_pos < in_len) {
+        std::size_t used = 0;
+        fault = soxr_process(resampler, mono.data() + in_pos, in_len - in_pos, &used,
+                             resampled.data(), resampled.size(), &made);
+        in_pos += used;
+      } else {
+        // The file is done: a null input asks soxr for the tail it still holds.
+        fault =
+            soxr_process(resampler, nullptr, 0, nullptr, resampled.data(), resampled.size(), &made);
+        if (!fault && made == 0) flushed = true;
+      }
+      if (fault) {
+        if (error.empty()) error = path + ": resampling failed: " + fault;
+        file_done = true;
+        flushed = true;
+        return false;
+      }
+      if (made > 0) {
+        ready = resampled.data();
+        ready_len = made;
+        return true;
+      }
+    }
+  }
+};
+
+RecordingReader::RecordingReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+RecordingReader::~RecordingReader() = default;
+
+std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
+                                                       std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+
+  impl->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (impl->fd < 0 || fstat(impl->fd, &st) != 0) {
+    error = "Cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "Cannot open " + path + ": " + std::strerror(EISDIR);
+    return nullptr;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size == 0) {
+    error = path + " is an empty file";
+    return nullptr;
+  }
+  const WaveHeader header = S_ISREG(st.st_mode)
+                                ? PeekWaveHeader(impl->fd, static_cast<std::uint64_t>(st.st_size))
+                                : WaveHeader{};
+
+  // libsndfile owns the descriptor from here: it closes it in sf_close, and also when
+  // the open fails, whatever close_desc says.
+  impl->file = sf_open_fd(impl->fd, SFM_READ, &impl->info, SF_TRUE);
+  impl->fd = -1;
+  if (!impl->file) {
+    if (header.has_format && !RateInRange(header.rate)) {
+      error = RateError(path, header.rate);
+    } else if (header.has_format && (header.channels == 0 || header.channels > kMaxChannels)) {
+      error = ChannelError(path, header.channels);
+    } else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+      error = path + " is not a recording libsndfile can read";
+    } else {
+      error = path + " is not a recording libsndfile can read: " + SndfileText(nullptr);
+    }
+    return nullptr;
+  }
+
+  const SF_INFO& info = impl->info;
+  if (!RateInRange(info.samplerate)) {
+    error = RateError(path, info.samplerate);
+    return nullptr;
+  }
+  if (info.channels <= 0 || info.channels > kMaxChannels) {
+    error = ChannelError(path, info.channels);
+    return nullptr;
+  }
+  if (info.frames >= 0 && info.frames < SF_COUNT_MAX) impl->frames = info.frames;
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (impl->frames >= 0 && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX)) {
+    impl->frames = std::max(impl->frames, ClaimedFrames(header));
+  }
+  if (impl->frames == 0) {
+    error = path + " holds no samples";
+    return nullptr;
+  }
+  if (info.frames == 0) {
+    error = path + " is truncated: 0 of " + std::to_string(impl->frames) + " frames read";
+    return nullptr;
+  }
+
+  const std::size_t channels = static_cast<std::size_t>(info.channels);
+  impl->chunk_frames = std::clamp<std::size_t>(kChunkSamples / channels, 1, kChunkFrames);
+  impl->interleaved.assign(impl->chunk_frames * channels, 0.0);
+  impl->mono.assign(impl->chunk_frames, 0.0);
+
+  if (info.samplerate != kOutputRate) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t fault = nullptr;
+    impl->resampler = soxr_create(info.samplerate, kOutputRate, 1, &fault, &io, &quality, &runtime);
+    if (!impl->resampler || fault) {
+      error = path + ": cannot resample from " + std::to_string(info.samplerate) +
+              " Hz: " + (fault ? fault : "unknown error");
+      return nullptr;
+    }
+    // Room for one chunk's worth of output with some slack; soxr is called again for
+    // whatever input a call leaves unused.
+    const std::size_t per_chunk =
+        impl->chunk_frames * static_cast<std::size_t>(kOutputRate) / info.samplerate;
+    impl->resampled.assign(per_chunk + 256, 0.0);
+  }
+
+  error.clear();
+  return std::unique_ptr<RecordingReader>(new RecordingReader(std::move(impl)));
+}
+
+std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
+  Impl& d = *impl_;
+  std::size_t n = 0;
+  while (n < count) {
+    if (d.ready_pos == d.ready_len && !d.Refill()) break;
+    const std::size_t take = std::min(count - n, d.ready_len - d.ready_pos);
+    const double* src = d.ready + d.ready_pos;
+    for (std::size_t i = 0; i < take; ++i) out[n + i] = ToSample(src[i]);
+    d.ready_pos += take;
+    n += take;
+  }
+  return n;
+}
+
+const std::string& RecordingReader::Error() const {
+  return impl_->error;
+}
+
+int RecordingReader::FileRate() const {
+  return impl_->info.samplerate;
+}
+
+int RecordingReader::FileChannels() const {
+  return impl_->info.channels;
+}
+
+std::int64_t RecordingReader::FileFrames() const {
+  return impl_->frames;
+}
+
+double RecordingReader::DurationSeconds() const {
+  if (impl_->frames < 0) return -1.0;
+  return static_cast<double>(impl_->frames) / impl_->info.samplerate;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Reads a recording (WAV, FLAC and whatever else libsndfile reads) as the
+// receiver wants it: one channel (the first), signed 16-bit (saturated), at
+// 8000 samples a second (converted with libsoxr when the file has another rate).
+class RecordingReader {
+ public:
+  ~RecordingReader();
+  RecordingReader(const RecordingReader&) = delete;
+  RecordingReader& operator=(const RecordingReader&) = delete;
+
+  // Opens path; on failure returns null and sets error to one clear line
+  // ("Cannot open rec.wav: No such file or directory", "rec.txt is not a
+  // recording libsndfile can read", "rec.wav holds no samples", ...).
+  static std::unique_ptr<RecordingReader> Open(const std::string& path, std::string& error);
+
+  // Fills up to count samples at 8000 Hz; returns how many, 0 at the end.
+  // A read error after a good start ends the stream and sets Error().
+  std::size_t Read(std::int16_t* out, std::size_t count);
+
+  // Empty unless reading failed part-way (a truncated or damaged file, "rec.wav: sample
+  // 1234 is not a number", frames counted from 0 at the file's rate). The good samples
+  // before the fault are still delivered; then Read returns 0.
+  const std::string& Error() const;
+
+  // What the file says of itself.
+  int FileRate() const;
+  int FileChannels() const;
+  // Frames in the file at its own rate as its header claims (so a truncated file claims
+  // more than can be read), and the duration in seconds; -1 for both if it does not say.
+  std::int64_t FileFrames() const;
+  double DurationSeconds() const;
+
+ private:
+  struct Impl;
+  explicit RecordingReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
