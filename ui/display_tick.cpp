@@ -1,0 +1,66 @@
+#include "ui/display_tick.h"
+
+#include <cmath>
+
+#include "dsp/down_converter.h"
+#include "dsp/receiver_state.h"
+#include "dsp/spectrum_analyser.h"
+
+namespace {
+
+constexpr Rgb kGaugeRed = 0xFF0000;
+constexpr Rgb kGaugeWhite = 0xFFFFFF;
+constexpr std::int32_t kGaugeRedAbove = 26214;
+
+// A tick that ends early (an exception from a step) must not leave the guard set.
+struct InTickGuard {
+  InTickGuard() { Rx.InTick = true; }
+  ~InTickGuard() { Rx.InTick = false; }
+};
+
+}  // namespace
+
+int TickTransformLength(std::uint32_t interval, Extended output_rate) {
+  const Extended rounded = std::nearbyint(Extended(interval) * output_rate * 0.064L);
+  if (rounded > 256) return 256;
+  if (rounded < 16) return 16;
+  return static_cast<int>(rounded);
+}
+
+DisplayTick::DisplayTick(SpectrumView& spectrum, DopplergramView& dopplergram,
+                         DisplayWindow& window, const Clock& clock, const LocaleTexts& locale)
+    : spectrum_(spectrum),
+      dopplergram_(dopplergram),
+      window_(window),
+      clock_(clock),
+      locale_(locale) {}
+
+DisplayTick::~DisplayTick() {
+  if (installed_) SetDisplayTickHook(nullptr, nullptr);
+}
+
+void DisplayTick::Install() {
+  SetDisplayTickHook([](void* self) { static_cast<DisplayTick*>(self)->Timer1Timer(); }, this);
+  installed_ = true;
+}
+
+void DisplayTick::Timer1Timer() {
+  if (Rx.InTick) return;
+  InTickGuard guard;
+
+  const LocalTime now = clock_.Now();
+  window_.DisplayText(DisplayControl::Caption,
+                      "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
+
+  ComputeSpectrum(TickTransformLength(Rx.Interval, Rx.OutputRate));
+  spectrum_.DrawSpectrum();
+
+  ++Rx.TickCount;
+  if (Rx.TickCount >= Rx.Interval) {
+    Rx.TickCount = 0;
+    if (!Rx.Paused) dopplergram_.DrawDopplerColumn();
+  }
+
+  window_.SetGauge(Rx.PeakLevel, Rx.PeakLevel > kGaugeRedAbove ? kGaugeRed : kGaugeWhite);
+  Rx.PeakLevel = static_cast<std::int32_t>(std::nearbyint(Extended(Rx.PeakLevel) * 0.9375L));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/clock.h"
+#include "ui/display_window.h"
+#include "ui/dopplergram_view.h"
+#include "ui/locale_texts.h"
+#include "ui/spectrum_view.h"
+
+// The heartbeat of the displays, run by the sample stream after every 256th
+// input sample: caption clock, spectrum, dopplergram column, level gauge.
+class DisplayTick {
+ public:
+  DisplayTick(SpectrumView& spectrum, DopplergramView& dopplergram, DisplayWindow& window,
+              const Clock& clock, const LocaleTexts& locale);
+
+  void Timer1Timer();
+
+  // Makes ProcessSample run this tick (and undoes it on destruction).
+  void Install();
+  ~DisplayTick();
+
+ private:
+  SpectrumView& spectrum_;
+  DopplergramView& dopplergram_;
+  DisplayWindow& window_;
+  const Clock& clock_;
+  const LocaleTexts& locale_;
+  bool installed_ = false;
+};
+
+// The tick's transform length for an interval and output rate: 16..256.
+int TickTransformLength(std::uint32_t interval, Extended output_rate);

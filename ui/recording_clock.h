@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <cstdint>
+
+#include "ui/clock.h"
+
+// The recording's own time line: the local time of its first sample plus the
+// samples fed so far at the nominal 8000 a second. Rendering days of audio in
+// seconds must stamp every column with the time it was recorded, never with
+// the wall clock.
+class RecordingClock : public Clock {
+ public:
+  explicit RecordingClock(const QDateTime& start) : start_(start) {}
+  void SetSamplesFed(std::int64_t samples) { samples_ = samples; }
+  LocalTime Now() const override;
+
+ private:
+  QDateTime start_;
+  std::int64_t samples_ = 0;
+};
+
+LocalTime ToLocalTime(const QDateTime& time);
+QDateTime FromLocalTime(const LocalTime& time);

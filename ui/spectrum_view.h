@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/display_window.h"
+#include "ui/indexed_bitmap.h"
+
+// The spectrum trace over its 60 dB grid (Image2), its peak and pointer
+// read-outs, click to tune, and saving.
+class SpectrumView {
+ public:
+  explicit SpectrumView(DisplayWindow& window);
+
+  // Image2's picture: 205 x 166, 16 greys, white at start.
+  IndexedBitmap& Picture() { return picture_; }
+  const IndexedBitmap& Picture() const { return picture_; }
+
+  // Redraws the trace from Rx.FftIm unless frozen; always updates the peak
+  // read-outs and PeakFreq.
+  void DrawSpectrum();
+
+  // Any button at (x, y): the frequency under the pointer becomes the centre.
+  void Image2MouseDown(int x, int y);
+  // Enables and fills the read-outs Label7 and Label8.
+  void Image2MouseMove(int x, int y);
+
+  // Save Spectrum after its dialog: annotates, writes the BMP to path exactly
+  // as given, and erases the annotation. On failure returns the message and
+  // leaves the annotation in the picture.
+  [[nodiscard]] std::optional<std::string> Save2Click(const std::string& path);
+
+  // The level of the strongest displayed bin at the last DrawSpectrum, in
+  // log-power units (-999 before the first).
+  Extended PeakLevel() const { return peak_level_; }
+
+ private:
+  DisplayWindow& window_;
+  IndexedBitmap picture_;
+  Extended peak_level_ = -999;
+};
