@@ -1,0 +1,14 @@
+#include "audio/capture_device_names.h"
+
+#include "audio/soundcard.h"
+#include "audio/wave_in_backend.h"
+
+std::vector<std::string> CaptureDeviceNames() {
+  return CurrentWaveInBackend().DeviceNames();
+}
+
+void PrintCaptureDevices(std::ostream& out) {
+  const std::vector<std::string> names = CaptureDeviceNames();
+  for (std::size_t number = 0; number < names.size(); ++number)
+    out << number << ": " << names[number] << '\n';
+}

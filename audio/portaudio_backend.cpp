@@ -1,0 +1,180 @@
+#include "audio/portaudio_backend.h"
+
+#include <fcntl.h>
+#include <portaudio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "audio/rate_converter.h"
+
+namespace {
+
+// Probing the cards makes ALSA and JACK print pages of messages about cards
+// and servers that are not there; a desktop user cannot act on them.
+PaError QuietInitialize() {
+  fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const PaError error = Pa_Initialize();
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+  return error;
+}
+
+std::string ErrorText(PaError error) {
+  std::string text = Pa_GetErrorText(error);
+  if (error == paUnanticipatedHostError) {
+    const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+    if (info && info->errorText && *info->errorText)
+      text += std::string(" (") + info->errorText + ")";
+  }
+  return text;
+}
+
+class PortAudioDevice final : public WaveInDevice {
+ public:
+  explicit PortAudioDevice(BufferFiller& filler) : filler_(filler) {}
+  ~PortAudioDevice() override {
+    Stop();
+    if (stream_) Pa_CloseStream(stream_);
+  }
+
+  PaError OpenStream(const PaStreamParameters& input, double rate) {
+    const PaError error = Pa_OpenStream(&stream_, &input, nullptr, rate,
+                                        paFramesPerBufferUnspecified, paNoFlag, &Callback, this);
+    if (error != paNoError) {
+      stream_ = nullptr;
+      return error;
+    }
+    Pa_SetStreamFinishedCallback(stream_, &Finished);
+    return paNoError;
+  }
+
+  // Before Start: the callback reads it without a lock.
+  void SetConverter(std::unique_ptr<RateConverter> converter) { converter_ = std::move(converter); }
+
+  void Start() override {
+    const PaError error = Pa_StartStream(stream_);
+    if (error != paNoError) filler_.Fail(Pa_GetErrorText(error));
+  }
+
+  void Stop() override {
+    if (!stream_ || stopping_.exchange(true)) return;
+    Pa_AbortStream(stream_);
+  }
+
+  bool Active() const override { return Pa_IsStreamActive(stream_) == 1; }
+
+ private:
+  static int Callback(const void* input, void*, unsigned long frames,
+                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+    auto& device = *static_cast<PortAudioDevice*>(self);
+    const auto* samples = static_cast<const std::int16_t*>(input);
+    if (!samples) return paContinue;
+    if (device.converter_) {
+      device.converter_->Process(samples, frames, [&](const std::int16_t* out, std::size_t n) {
+        device.filler_.Write(out, n);
+      });
+    } else {
+      device.filler_.Write(samples, frames);
+    }
+    return paContinue;
+  }
+
+  // PortAudio ends the stream itself when the device fails, for instance
+  // when a USB card is pulled out.
+  static void Finished(void* self) {
+    auto& device = *static_cast<PortAudioDevice*>(self);
+    if (!device.stopping_.load()) device.filler_.Fail(kDeviceStoppedText);
+  }
+
+  BufferFiller& filler_;
+  std::unique_ptr<RateConverter> converter_;
+  PaStream* stream_ = nullptr;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace
+
+std::vector<double> PortAudioBackend::DefaultRates() {
+  return {8000, 16000, 48000, 44100, 32000, 22050, 11025, 96000};
+}
+
+PortAudioBackend::PortAudioBackend(std::vector<double> rates)
+    : init_error_(QuietInitialize()), rates_(std::move(rates)) {
+  if (init_error_ != paNoError) return;
+  const PaHostApiIndex api = Pa_GetDefaultHostApi();
+  const PaHostApiInfo* api_info = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+  if (!api_info) return;
+  for (int i = 0; i < api_info->deviceCount; ++i) {
+    const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+    const PaDeviceInfo* info = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
+    if (!info || info->maxInputChannels < 1) continue;
+    pa_devices_.push_back(index);
+    // Full names: cards that differ only in their last characters, such as
+    // "(hw:1,0)" and "(hw:2,0)", must stay apart in the setup dialog.
+    std::string name = info->name ? info->name : "";
+    if (name.empty()) name = "Input device " + std::to_string(names_.size());
+    names_.push_back(std::move(name));
+  }
+}
+
+PortAudioBackend::~PortAudioBackend() {
+  if (init_error_ == paNoError) Pa_Terminate();
+}
+
+std::vector<std::string> PortAudioBackend::DeviceNames() {
+  return names_;
+}
+
+WaveInOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveFormat& format,
+                                        BufferFiller& filler) {
+  if (init_error_ != paNoError) return {nullptr, ErrorText(init_error_)};
+  if (device < 0 || device >= static_cast<std::int32_t>(pa_devices_.size()))
+    return {nullptr, ErrorText(paInvalidDevice)};
+  if (format.channels != 1 || format.bitsPerSample != 16)
+    return {nullptr, ErrorText(paSampleFormatNotSupported)};
+
+  const PaDeviceIndex index = pa_devices_[device];
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  PaStreamParameters input{};
+  input.device = index;
+  input.channelCount = 1;
+  input.sampleFormat = paInt16;
+  // Latency does not matter to the picture; dropouts would.
+  input.suggestedLatency = info ? info->defaultHighInputLatency : 0.1;
+
+  std::vector<double> rates = rates_;
+  if (info && info->defaultSampleRate > 0) rates.push_back(info->defaultSampleRate);
+  const double wanted = format.samplesPerSecond;
+  PaError error = paInvalidSampleRate;
+  for (std::size_t r = 0; r < rates.size(); ++r) {
+    const double rate = rates[r];
+    if (std::find(rates.begin(), rates.begin() + r, rate) != rates.begin() + r) continue;
+    auto opened = std::make_unique<PortAudioDevice>(filler);
+    error = opened->OpenStream(input, rate);
+    if (error == paInvalidSampleRate) continue;
+    if (error != paNoError) break;
+    if (rate != wanted) {
+      std::string converter_error;
+      auto converter = RateConverter::Create(rate, wanted, converter_error);
+      if (!converter) return {nullptr, converter_error};
+      opened->SetConverter(std::move(converter));
+    }
+    return {std::move(opened), {}};
+  }
+  std::string text = ErrorText(error);
+  if (error == paInvalidSampleRate) text += " (the device takes none of the usual rates)";
+  return {nullptr, text};
+}
+
+PortAudioBackend& SoundcardBackend() {
+  static PortAudioBackend backend;
+  return backend;
+}

@@ -1,0 +1,185 @@
+#include "audio/soundcard.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "audio/buffer_filler.h"
+#include "audio/capture_wakeup.h"
+#include "audio/header_ring.h"
+#include "audio/portaudio_backend.h"
+#include "audio/soundcard_observer.h"
+#include "audio/wave_format.h"
+#include "audio/wave_in_backend.h"
+#include "dsp/down_converter.h"
+#include "dsp/receiver_state.h"
+
+WaveInHandle WaveIn = 0;
+
+namespace {
+
+CaptureWakeup& Wakeup() {
+  static CaptureWakeup wakeup;
+  return wakeup;
+}
+
+HeaderRing g_free;
+HeaderRing g_filled;
+BufferFiller g_filler(g_free, g_filled, Wakeup());
+std::unique_ptr<WaveInDevice> g_device;
+WaveInHandle g_last_handle = 0;
+WaveInBackend* g_backend = nullptr;
+SoundcardObserver* g_observer = nullptr;
+std::uint64_t g_reported_lost = 0;
+std::chrono::steady_clock::time_point g_last_delivery;
+bool g_delivering = false;
+
+void ShowError(const std::string& text) {
+  if (g_observer) g_observer->ErrorBox("SOUNDCARD: " + text);
+}
+
+void ReportLosses() {
+  const std::uint64_t lost = g_filler.SamplesLost();
+  if (lost == g_reported_lost) return;
+  g_reported_lost = lost;
+  if (g_observer) g_observer->SamplesLost(lost);
+}
+
+void PrepareHeader(WaveHeader& header) {
+  if (header.lpData) header.dwFlags |= kHeaderPrepared;
+}
+
+void UnprepareHeader(WaveHeader& header) {
+  header.dwFlags &= ~kHeaderPrepared;
+}
+
+// Everything the device holds comes back as if recorded: the partly filled
+// buffer first, with its bytes, then the queued ones, empty.
+void ResetDevice() {
+  g_device->Stop();
+  if (WaveHeader* partial = g_filler.TakeCurrent()) g_filled.Push(partial);
+  while (WaveHeader* queued = g_free.Pop()) {
+    queued->dwBytesRecorded = 0;
+    g_filled.Push(queued);
+  }
+  Wakeup().Signal();
+}
+
+void LoseDevice(const std::string& text) {
+  CloseSoundcard();
+  ShowError(text);
+}
+
+}  // namespace
+
+void OpenSoundcard() {
+  if (WaveIn != 0 || Rx.SampleRate == 0) return;
+  WaveIn = 0;
+  if (Rx.DeviceIndex < 0) throw std::out_of_range("Range check error");
+
+  g_filler.ClearFailure();
+  WaveInOpenResult result = CurrentWaveInBackend().Open(Rx.DeviceIndex, WaveFormat, g_filler);
+  if (!result.device) {
+    ShowError(result.error);
+    return;
+  }
+  g_device = std::move(result.device);
+  if (++g_last_handle == 0) ++g_last_handle;
+  WaveIn = g_last_handle;
+  for (WaveHeader& header : WaveHeaders) {
+    PrepareHeader(header);
+    AddCaptureBuffer(WaveIn, &header);
+  }
+  g_last_delivery = std::chrono::steady_clock::now();
+  g_device->Start();
+}
+
+void CloseSoundcard() {
+  if (WaveIn == 0) return;
+  ResetDevice();
+  for (WaveHeader& header : WaveHeaders) UnprepareHeader(header);
+  g_device.reset();
+  WaveIn = 0;
+}
+
+void MMWimData(WaveHeader* header) {
+  if (!header) return;
+  const std::uint32_t bytes = std::min(header->dwBytesRecorded, header->dwBufferLength);
+  const auto* data = reinterpret_cast<const unsigned char*>(header->lpData);
+  for (std::uint32_t i = 0; i + 1 < bytes; i += 2)
+    ProcessSample(static_cast<std::int16_t>(data[i] | data[i + 1] << 8));
+  AddCaptureBuffer(WaveIn, header);
+}
+
+bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header) {
+  if (handle == 0 || handle != WaveIn || !header) return false;
+  if (!(header->dwFlags & kHeaderPrepared) || (header->dwFlags & kHeaderInQueue)) return false;
+  header->dwFlags |= kHeaderInQueue;
+  header->dwBytesRecorded = 0;
+  return g_free.Push(header);
+}
+
+int DeliverCaptureBuffers() {
+  // Should anything below ever run an event loop (a modal box), that loop
+  // must not deliver the next buffer in the middle of this one.
+  if (g_delivering) return 0;
+  int delivered = 0;
+  {
+    g_delivering = true;
+    struct Done {
+      ~Done() { g_delivering = false; }
+    } done;
+    Wakeup().Drain();
+    while (delivered < kWaveHeaderCount) {
+      WaveHeader* header = g_filled.Pop();
+      if (!header) break;
+      header->dwFlags &= ~kHeaderInQueue;
+      ++delivered;
+      MMWimData(header);
+    }
+    if (delivered > 0) {
+      g_last_delivery = std::chrono::steady_clock::now();
+      // More may be waiting; make sure the next turn of the event loop looks.
+      if (g_filled.Size() > 0) Wakeup().Signal();
+    }
+  }
+
+  ReportLosses();
+  if (WaveIn != 0 && g_filler.Failed()) LoseDevice(g_filler.FailureText());
+  return delivered;
+}
+
+void CheckSoundcard(std::chrono::steady_clock::time_point now) {
+  ReportLosses();
+  if (WaveIn == 0) return;
+  if (g_filler.Failed()) {
+    LoseDevice(g_filler.FailureText());
+  } else if (now - g_last_delivery >= kSilentDeviceLimit && !g_device->Active()) {
+    LoseDevice(kDeviceStoppedText);
+  }
+}
+
+void DiscardCaptureBuffers() {
+  while (WaveHeader* header = g_filled.Pop()) header->dwFlags &= ~kHeaderInQueue;
+}
+
+int CaptureWakeFd() {
+  return Wakeup().ReadFd();
+}
+
+std::uint64_t CaptureSamplesLost() {
+  return g_filler.SamplesLost();
+}
+
+void SetSoundcardObserver(SoundcardObserver* observer) {
+  g_observer = observer;
+}
+
+void SetWaveInBackend(WaveInBackend* backend) {
+  g_backend = backend;
+}
+
+WaveInBackend& CurrentWaveInBackend() {
+  return g_backend ? *g_backend : SoundcardBackend();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "audio/wave_headers.h"
+
+class SoundcardObserver;
+class WaveInBackend;
+
+// Handle of the open capture; 0 while it is closed. Each open gets a new one.
+using WaveInHandle = std::uint32_t;
+extern WaveInHandle WaveIn;
+
+// Opens device Rx.DeviceIndex of the current backend for WaveFormat and
+// queues the 64 buffers. Does nothing when already open or when
+// Rx.SampleRate is 0. Throws std::out_of_range("Range check error") for a
+// negative device number; a refused open goes to the observer's error box as
+// "SOUNDCARD: " and the platform's text.
+void OpenSoundcard();
+
+// Stops the device; every buffer it holds is handed back (the one being
+// filled with what it has, the rest empty) and still delivered afterwards.
+void CloseSoundcard();
+
+// Feeds the recorded samples of one buffer to ProcessSample, in order, and
+// hands the buffer back to the current capture.
+void MMWimData(WaveHeader* header);
+
+// Queues a buffer at the capture with that handle. False, and nothing done,
+// when the handle is not the open capture's, or the buffer is not prepared
+// or is still queued.
+bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header);
+
+// The user-interface thread's side: takes the filled buffers (at most 64 a
+// call, so that a fast device cannot hold the thread), runs MMWimData for
+// each, reports lost samples, and closes a device that failed. Returns how
+// many buffers were delivered.
+int DeliverCaptureBuffers();
+
+// The watchdog, every second or so: a device that failed or has stopped on
+// its own and sent nothing for kSilentDeviceLimit is closed and reported.
+inline constexpr std::chrono::seconds kSilentDeviceLimit{5};
+void CheckSoundcard(std::chrono::steady_clock::time_point now);
+
+// Drops the filled buffers not yet delivered; for shut-down, after the close.
+void DiscardCaptureBuffers();
+
+// The pipe end that becomes readable when buffers wait; see WaveInPump.
+int CaptureWakeFd();
+
+std::uint64_t CaptureSamplesLost();
+
+// Null stops the reports.
+void SetSoundcardObserver(SoundcardObserver* observer);
+
+// The input behind the next open and the device list; null returns to the
+// sound cards. Change it only while the capture is closed.
+void SetWaveInBackend(WaveInBackend* backend);
+WaveInBackend& CurrentWaveInBackend();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/buffer_filler.h"
+#include "audio/wave_format.h"
+
+// One open input. It fills buffers through the BufferFiller it was opened
+// with, from its own thread.
+class WaveInDevice {
+ public:
+  virtual ~WaveInDevice() = default;
+  virtual void Start() = 0;
+  // Returns once the device's thread will touch no buffer any more.
+  virtual void Stop() = 0;
+  // False once the device has stopped on its own (a card unplugged).
+  virtual bool Active() const = 0;
+};
+
+struct WaveInOpenResult {
+  std::unique_ptr<WaveInDevice> device;  // null when the open was refused
+  std::string error;                     // why, in the platform's words
+};
+
+// A kind of input: the sound cards, a recording played back, the demo signal,
+// the tests' stand-in. Device numbers are positions in DeviceNames().
+class WaveInBackend {
+ public:
+  virtual ~WaveInBackend() = default;
+  virtual std::vector<std::string> DeviceNames() = 0;
+  // device is not negative; the format is the one of every open.
+  virtual WaveInOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
+                                BufferFiller& filler) = 0;
+};
+
+// The text every backend gives for a device number it does not have.
+inline constexpr const char* kInvalidDeviceText = "Invalid device";
+
+// The text for a device that stopped on its own.
+inline constexpr const char* kDeviceStoppedText =
+    "The input device has stopped recording (was it unplugged?). Choose a device in Setup.";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+class QTimer;
+
+// Brings the capture to the user-interface thread: when the device has
+// filled buffers it runs DeliverCaptureBuffers, and once a second the
+// watchdog CheckSoundcard. The main window owns one.
+class WaveInPump : public QObject {
+ public:
+  explicit WaveInPump(QObject* parent = nullptr);
+
+ private:
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* watchdog_ = nullptr;
+};

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/capture_device_names.h"
+#include "audio/portaudio_backend.h"
+#include "audio/soundcard.h"
+#include "tests/audio/capture_fixture.h"
+#include "tests/audio/raw_sample_file.h"
+#include "tests/audio/tone.h"
+
+// Real capture through PortAudio and ALSA with no sound hardware: the devices
+// of tests/audio/vennotest.conf, which ctest names in ALSA_CONFIG_PATH.
+namespace {
+
+class AlsaCapture : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    names_ = CaptureDeviceNames();
+    if (std::find(names_.begin(), names_.end(), "vennotest") == names_.end())
+      GTEST_SKIP() << "needs ALSA_CONFIG_PATH=tests/audio/vennotest.conf (run through ctest)";
+  }
+
+  std::int32_t NumberOf(const std::string& name) const {
+    return static_cast<std::int32_t>(std::find(names_.begin(), names_.end(), name) -
+                                     names_.begin());
+  }
+
+  // The file device delivers as fast as it is read: the 64 buffers are full
+  // as soon as samples begin to be lost.
+  static bool WaitUntilAllBuffersAreFull(std::uint64_t lost_before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CaptureSamplesLost() == lost_before) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  std::vector<std::string> names_;
+};
+
+TEST_F(AlsaCapture, ListsEveryInputDeviceByItsFullNameInOrder) {
+  const std::vector<std::string> expected = {"venno_a_capture_device_with_a_long_name_card_1",
+                                             "venno_a_capture_device_with_a_long_name_card_2",
+                                             "vennotest", "default"};
+  EXPECT_EQ(names_, expected);
+  std::ostringstream printed;
+  PrintCaptureDevices(printed);
+  EXPECT_EQ(printed.str(),
+            "0: venno_a_capture_device_with_a_long_name_card_1\n"
+            "1: venno_a_capture_device_with_a_long_name_card_2\n"
+            "2: vennotest\n"
+            "3: default\n");
+}
+
+TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
+  Rx.DeviceIndex = static_cast<std::int32_t>(names_.size());
+  OpenSoundcard();
+  EXPECT_EQ(WaveIn, 0u);
+  EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
+}
+
+// "vennotest" comes after an output-only device in PortAudio's list, so a
+// device number taken as PortAudio's index would open the wrong device.
+TEST_F(AlsaCapture, FileSamplesReachProcessSampleInOrderWithTicks) {
+  const std::vector<std::int16_t> file = Pattern(3 * 64 * 512);
+  RawSampleFile raw("vennotest-order", file);
+  Rx.DeviceIndex = NumberOf("vennotest");
+  const std::uint64_t lost_before = CaptureSamplesLost();
+
+  OpenSoundcard();
+  ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
+  EXPECT_EQ(DeliverCaptureBuffers(), 64);
+  CloseSoundcard();
+
+  const std::size_t captured = 64 * 512;
+  ASSERT_GE(TappedSamples().size(), captured);
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + captured, TappedSamples().begin()));
+  TickPositions().resize(captured / 256);
+  EXPECT_EQ(TickPositions(), EveryTick(captured));
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
+  // As if the card took only 48000 samples a second.
+  PortAudioBackend at48000({48000});
+  SetWaveInBackend(&at48000);
+  RawSampleFile raw("vennotest-48000", Tone(1000, 48000, 10000, 48000 * 6));
+  Rx.DeviceIndex = NumberOf("vennotest");
+  const std::uint64_t lost_before = CaptureSamplesLost();
+
+  OpenSoundcard();
+  ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
+  EXPECT_EQ(DeliverCaptureBuffers(), 64);
+  CloseSoundcard();
+  DeliverCaptureBuffers();
+  SetWaveInBackend(nullptr);
+
+  // Unconverted, the 1000 Hz tone would arrive as 6000 Hz.
+  const ToneFit fit = FitTone(TappedSamples(), 1000, 64 * 512, 1000, 8000);
+  EXPECT_NEAR(fit.amplitude, 10000, 100);
+  EXPECT_LT(fit.residual_rms, 20);
+}
+
+}  // namespace

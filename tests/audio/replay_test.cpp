@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/capture_device_names.h"
+#include "audio/paced_device.h"
+#include "audio/replay_backend.h"
+#include "audio/soundcard.h"
+#include "audio/wave_in_pump.h"
+#include "tests/audio/capture_fixture.h"
+#include "tests/audio/event_loop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A source that breaks off part-way, as a damaged file does.
+class BrokenSource final : public PacedSource {
+ public:
+  std::size_t Fill(std::int16_t* out, std::size_t count) override {
+    const std::size_t n = std::min(count, samples.size() - given);
+    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(given), n, out);
+    given += n;
+    return n;
+  }
+  std::string Error() const override { return "Read error in rec.wav: unexpected end of data"; }
+
+  std::vector<std::int16_t> samples = Pattern(700);
+  std::size_t given = 0;
+};
+
+class BrokenBackend final : public WaveInBackend {
+ public:
+  std::vector<std::string> DeviceNames() override { return {"broken"}; }
+  WaveInOpenResult Open(std::int32_t, const PcmWaveFormat&, BufferFiller& filler) override {
+    return {std::make_unique<PacedDevice>(source, filler), {}};
+  }
+  BrokenSource source;
+};
+
+class ReplayTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    path_ = std::filesystem::temp_directory_path() /
+            ("venno-replay-" + std::to_string(getpid()) + ".wav");
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(path_.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_write_short(out, file_.data(), static_cast<sf_count_t>(file_.size())),
+              static_cast<sf_count_t>(file_.size()));
+    sf_close(out);
+
+    std::string error;
+    backend_ = ReplayBackend::Open(path_.string(), error);
+    ASSERT_NE(backend_, nullptr) << error;
+    SetWaveInBackend(backend_.get());
+  }
+
+  void TearDown() override {
+    CaptureTest::TearDown();
+    backend_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+
+  const std::vector<std::int16_t> file_ = Pattern(8000);  // one second
+  std::filesystem::path path_;
+  std::unique_ptr<ReplayBackend> backend_;
+  BrokenBackend broken_;
+};
+
+TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
+  EXPECT_EQ(CaptureDeviceNames(),
+            std::vector<std::string>{"Replay of " + path_.filename().string()});
+  WaveInPump pump;
+  const auto start = Clock::now();
+  OpenSoundcard();
+  ASSERT_NE(WaveIn, 0u);
+
+  ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+  // Two more periods bring nothing: the capture stays open and silent.
+  const auto quiet_until = Clock::now() + 2 * PacedDevice::kPeriod;
+  RunEventLoopUntil([&] { return Clock::now() >= quiet_until; });
+
+  EXPECT_EQ(TappedSamples(), file_);
+  EXPECT_EQ(TickPositions(), EveryTick(file_.size()));
+  EXPECT_NE(WaveIn, 0u);
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
+  WaveInPump pump;
+  OpenSoundcard();
+  ASSERT_TRUE(RunEventLoopUntil([] { return TappedSamples().size() >= 2048; }));
+  CloseSoundcard();
+  RunEventLoopUntil([] { return DeliverCaptureBuffers() == 0; });
+  OpenSoundcard();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
+  EXPECT_EQ(TappedSamples(), file_);
+}
+
+TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
+  SetWaveInBackend(&broken_);
+  WaveInPump pump;
+  OpenSoundcard();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !observer.boxes.empty(); }));
+  EXPECT_EQ(observer.boxes,
+            std::vector<std::string>{"SOUNDCARD: Read error in rec.wav: unexpected end of data"});
+  EXPECT_EQ(WaveIn, 0u);
+  RunEventLoopUntil([] { return DeliverCaptureBuffers() == 0; });
+  EXPECT_EQ(TappedSamples(), broken_.source.samples);
+}
+
+}  // namespace
