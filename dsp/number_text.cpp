@@ -10,9 +10,13 @@ namespace {
 
 std::string g_separator = ".";
 
-// The decimal digits of |x| as printf gives them with 101 significant digits:
-// enough to hold the exact expansion of any 64-bit mantissa of the magnitudes
-// the window shows, so a tie is seen as a tie. value = 0.d1d2d3... * 10^(exponent + 1).
+// The decimal digits of |x| as printf gives them, correctly rounded to the
+// number of significant digits asked for. With 101 they hold the exact
+// expansion of any 64-bit mantissa of the magnitudes the window shows, so a
+// tie is seen as a tie. value = d1.d2d3... * 10^exponent.
+constexpr int kShortDigits = 24;
+constexpr int kExactDigits = 101;
+
 struct Decimal {
   char digits[104];
   int count = 0;
@@ -20,10 +24,10 @@ struct Decimal {
   bool negative = false;
 };
 
-Decimal Decompose(Extended x) {
+Decimal Decompose(Extended x, int significant) {
   Decimal d;
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "%.100Le", x);
+  std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, x);
   const char* p = buffer;
   if (*p == '-') {
     d.negative = true;
@@ -62,6 +66,33 @@ void RoundTo(Decimal& d, int keep) {
   }
 }
 
+// Rounding the short digits at position keep gives what rounding the exact
+// value would, unless the digits there read 5000...0 (the exact value may lie
+// just below the half) or the digits run out before keep.
+bool NeedsExactDigits(const Decimal& d, int keep) {
+  if (keep < 0) return false;
+  if (keep >= d.count) return true;
+  if (d.digits[keep] != '5') return false;
+  for (int i = keep + 1; i < d.count; ++i) {
+    if (d.digits[i] != '0') return false;
+  }
+  return true;
+}
+
+// Most values are decided by a short printf; the long exact one only where it matters.
+Decimal DecomposeFor(Extended x, int (*keep_for)(const Decimal&, int), int arg) {
+  Decimal d = Decompose(x, kShortDigits);
+  if (NeedsExactDigits(d, keep_for(d, arg))) d = Decompose(x, kExactDigits);
+  return d;
+}
+
+int FixedKeep(const Decimal& d, int decimals) {
+  return d.exponent + 1 + decimals;
+}
+int GeneralKeep(const Decimal&, int digits) {
+  return digits;
+}
+
 void TrimZeros(Decimal& d) {
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
 }
@@ -79,8 +110,8 @@ std::string NotANumberText(Extended x) {
 
 std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
   if (!std::isfinite(x)) return NotANumberText(x);
-  Decimal d = Decompose(x);
-  RoundTo(d, d.exponent + 1 + decimals);
+  Decimal d = DecomposeFor(x, FixedKeep, decimals);
+  RoundTo(d, FixedKeep(d, decimals));
   TrimZeros(d);
   std::string text;
   if (d.negative && d.count > 0) text += '-';
@@ -100,7 +131,7 @@ std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
 
 std::string FormatGeneral(Extended x, std::string_view separator) {
   if (!std::isfinite(x)) return NotANumberText(x);
-  Decimal d = Decompose(x);
+  Decimal d = DecomposeFor(x, GeneralKeep, 15);
   RoundTo(d, 15);
   TrimZeros(d);
   if (d.count == 0) return "0";

@@ -18,6 +18,11 @@ struct InTickGuard {
   ~InTickGuard() { Rx.InTick = false; }
 };
 
+bool SameSecond(const LocalTime& a, const LocalTime& b) {
+  return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+         a.month == b.month && a.year == b.year;
+}
+
 }  // namespace
 
 int TickTransformLength(std::uint32_t interval, Extended output_rate) {
@@ -49,8 +54,11 @@ void DisplayTick::Timer1Timer() {
   InTickGuard guard;
 
   const LocalTime now = clock_.Now();
-  window_.DisplayText(DisplayControl::Caption,
-                      "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
+  if (!SameSecond(now, caption_time_)) {
+    caption_time_ = now;
+    window_.DisplayText(DisplayControl::Caption,
+                        "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
+  }
 
   ComputeSpectrum(TickTransformLength(Rx.Interval, Rx.OutputRate));
   spectrum_.DrawSpectrum();

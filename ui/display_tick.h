@@ -26,6 +26,8 @@ class DisplayTick {
   const Clock& clock_;
   const LocaleTexts& locale_;
   bool installed_ = false;
+  // The caption shows whole seconds: it is formatted again only when they change.
+  LocalTime caption_time_{0, 0, 0, -1, 0, 0, 0};
 };
 
 // The tick's transform length for an interval and output rate: 16..256.

@@ -49,6 +49,7 @@ IndexedBitmap::IndexedBitmap(int width, int height, std::vector<Rgb> palette)
   if (width_ <= 0 || height_ <= 0) throw std::invalid_argument("A picture needs a positive size");
   if (palette_.empty() || palette_.size() > 256)
     throw std::invalid_argument("A picture palette holds 1 to 256 colours");
+  for (int g = 0; g < 256; ++g) grey_index_[g] = NearestIndex(Grey(g));
   pixels_.assign(std::size_t(width_) * std::size_t(height_), IndexOf(kWhite));
   pen_ = IndexOf(kBlack);
   brush_ = IndexOf(kWhite);
@@ -68,6 +69,12 @@ IndexedBitmap IndexedBitmap::DopplergramPicture() {
 }
 
 std::uint8_t IndexedBitmap::IndexOf(Rgb colour) const {
+  const int red = Red(colour);
+  if (red == Green(colour) && red == Blue(colour)) return grey_index_[red];
+  return NearestIndex(colour);
+}
+
+std::uint8_t IndexedBitmap::NearestIndex(Rgb colour) const {
   colour &= 0xFFFFFF;
   int best = 0;
   int best_distance = 1 << 30;
@@ -117,9 +124,9 @@ void IndexedBitmap::Polyline(std::span<const TracePoint> points) {
 
 // Bresenham from (x0, y0) towards (x1, y1), the end point excluded. Pixel k
 // along the major axis has the minor offset k * minor / major rounded to the
-// nearest integer, halves towards the start. Computing each pixel's offset
-// directly, instead of stepping an error term, lets the loop run over the
-// visible steps only, however far outside the bitmap the ends lie.
+// nearest integer, halves towards the start. Computing the first visible
+// pixel's offset directly, instead of stepping from the start, lets the loop
+// run over the visible steps only, however far outside the bitmap the ends lie.
 void IndexedBitmap::DrawLine(int x0, int y0, int x1, int y1) {
   const long long dx = (long long)x1 - x0;
   const long long dy = (long long)y1 - y0;
@@ -136,18 +143,57 @@ void IndexedBitmap::DrawLine(int x0, int y0, int x1, int y1) {
   long long first = 0;
   long long last = 0;
   ClipSteps(major_start, major_step, major, major_size, first, last);
-  for (long long k = first; k < last; ++k) {
+  if (first >= last) return;
+  // The offset of the first visible step once, by division; then the exact
+  // same quotient and remainder step by step, since minor <= major, so that
+  // the offset grows by 0 or 1 a step.
+  const auto major_u = (unsigned long long)major;
+  auto offset_at = [&](long long k) {
     // Both factors are below 2^32, so the product fits 64 unsigned bits.
     const unsigned long long product = (unsigned long long)k * minor;
-    const unsigned long long quotient = product / (unsigned long long)major;
-    const unsigned long long remainder = product % (unsigned long long)major;
-    const long long offset = (long long)quotient + (2 * remainder > (unsigned long long)major);
+    return (long long)(product / major_u) + (2 * (product % major_u) > major_u);
+  };
+  unsigned long long quotient = (unsigned long long)first * minor / major_u;
+  unsigned long long remainder = (unsigned long long)first * minor % major_u;
+  long long offset = (long long)quotient + (2 * remainder > major_u);
+  auto step = [&] {
+    remainder += minor;
+    if (remainder >= major_u) {
+      remainder -= major_u;
+      ++quotient;
+    }
+    const long long next = (long long)quotient + (2 * remainder > major_u);
+    const bool moved = next != offset;
+    offset = next;
+    return moved;
+  };
+
+  const long long m_first = minor_start + minor_step * offset;
+  const long long m_last = minor_start + minor_step * offset_at(last - 1);
+  if (m_first >= 0 && m_first < minor_size && m_last >= 0 && m_last < minor_size) {
+    // The whole visible run lies inside across the minor axis too: walk a
+    // pointer. The spectrum trace is hundreds of such runs every tick.
+    const std::ptrdiff_t major_stride = (x_major ? 1 : width_) * major_step;
+    const std::ptrdiff_t minor_stride = (x_major ? width_ : 1) * minor_step;
+    const long long M = major_start + major_step * first;
+    std::uint8_t* p =
+        &pixels_[std::size_t(x_major ? m_first : M) * width_ + std::size_t(x_major ? M : m_first)];
+    for (long long k = first; k < last; ++k) {
+      *p = pen_;
+      p += major_stride;
+      if (step()) p += minor_stride;
+    }
+    return;
+  }
+  for (long long k = first; k < last; ++k) {
     const long long m = minor_start + minor_step * offset;
-    if (m < 0 || m >= minor_size) continue;
-    const long long M = major_start + major_step * k;
-    const int px = int(x_major ? M : m);
-    const int py = int(x_major ? m : M);
-    pixels_[std::size_t(py) * width_ + px] = pen_;
+    if (m >= 0 && m < minor_size) {
+      const long long M = major_start + major_step * k;
+      const int px = int(x_major ? M : m);
+      const int py = int(x_major ? m : M);
+      pixels_[std::size_t(py) * width_ + px] = pen_;
+    }
+    step();
   }
 }
 

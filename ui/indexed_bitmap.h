@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -63,12 +64,16 @@ class IndexedBitmap {
 
  private:
   std::uint8_t IndexOf(Rgb colour) const;
+  std::uint8_t NearestIndex(Rgb colour) const;
   void DrawLine(int x0, int y0, int x1, int y1);
 
   int width_;
   int height_;
   std::vector<Rgb> palette_;
   std::vector<std::uint8_t> pixels_;
+  // The palette entry of every grey: the dopplergram writes 220 greys a
+  // column, and a search of 256 entries for each was most of a render's time.
+  std::array<std::uint8_t, 256> grey_index_{};
   std::uint8_t pen_;
   std::uint8_t brush_;
   int pen_x_ = 0;

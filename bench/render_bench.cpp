@@ -1,0 +1,95 @@
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <QGuiApplication>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui/command_line.h"
+#include "ui/qt_picture_font.h"
+#include "ui/renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 8000;
+constexpr int kSeconds = 3600;
+
+// One hour of a drifting carrier in noise, written once for all the runs.
+const fs::path& HourRecording() {
+  static const fs::path path = [] {
+    std::string folder = (fs::temp_directory_path() / "venno-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) std::abort();
+    const fs::path file = fs::path(folder) / "hour.wav";
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!out) std::abort();
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 400);
+    std::vector<short> block(kRate);
+    double phase = 0;
+    for (int second = 0; second < kSeconds; ++second) {
+      for (int i = 0; i < kRate; ++i) {
+        const double frequency = 1603 + 0.5 * std::sin(2e-3 * (second * kRate + i) / kRate);
+        phase += 2 * M_PI * frequency / kRate;
+        block[i] = static_cast<short>(std::lround(3000 * std::sin(phase) + noise(random)));
+      }
+      sf_write_short(out, block.data(), kRate);
+    }
+    sf_close(out);
+    return file;
+  }();
+  return path;
+}
+
+// Renders the hour of audio through the whole program; reports the speed as
+// a multiple of real time.
+void BM_RenderHour(benchmark::State& state) {
+  const fs::path input = HourRecording();
+  const fs::path prefix = input.parent_path() / ("out" + std::to_string(state.range(0)));
+  std::vector<std::string> args = {"--render", input.string(),
+                                   "--out",    prefix.string(),
+                                   "--mode",   std::to_string(state.range(0)),
+                                   "--start",  "2026-12-17T00:00:00"};
+  if (state.range(1) > 0) {
+    args.push_back("--interval");
+    args.push_back(std::to_string(state.range(1)));
+  }
+  std::string error;
+  const auto command = ParseCommandLine(args, error);
+  std::ostringstream errors;
+  for (auto _ : state) {
+    if (RunRender(*command, errors) != 0) state.SkipWithError(errors.str().c_str());
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderHour)
+    ->Args({0, 1})
+    ->Args({11, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QtPictureFont font;
+  SetPictureFont(&font);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(HourRecording().parent_path());
+  return 0;
+}
