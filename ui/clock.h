@@ -13,6 +13,8 @@ struct LocalTime {
   int minute = 0;
   int second = 0;
   int millisecond = 0;
+  // Local time minus UTC; 0 when the time is UTC.
+  int utc_offset_seconds = 0;
 
   std::int64_t MillisecondOfDay() const {
     return ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond;
@@ -31,6 +33,9 @@ inline Extended TimeOfDay(const LocalTime& t) {
 // marks count minutes, ten minutes and hours on these integers: multiplying
 // the fraction would put 07:00:00.000 a hair before the hour and lose its mark.
 std::int64_t MillisecondOfDay(Extended time_of_day);
+
+// The same moment in UTC (offset 0).
+LocalTime ToUtc(const LocalTime& time);
 
 // Where the time of day comes from: the system clock in the window, the
 // recording's own time line in the renderer, a fixed time in tests.

@@ -125,6 +125,35 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '" + *v + "'";
         return std::nullopt;
       }
+    } else if (option == "--autosave") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--autosave needs a folder";
+        return std::nullopt;
+      }
+      c.autosave_dir = *v;
+    } else if (option == "--png") {
+      c.autosave_png = true;
+    } else if (option == "--log") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--log needs a file name";
+        return std::nullopt;
+      }
+      c.log_file = *v;
+    } else if (option == "--utc") {
+      c.utc = true;
+    } else if (option == "--duration") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      Extended seconds = 0;
+      if (!ParseDecimal(*v, seconds) || !(seconds > 0) || seconds > 1e9L) {
+        error = "--duration must be a number of seconds above 0, not '" + *v + "'";
+        return std::nullopt;
+      }
+      c.duration_seconds = static_cast<double>(seconds);
     } else {
       error = "unknown option '" + option + "' (try --help)";
       return std::nullopt;
@@ -139,8 +168,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "--render reads its own input; --demo and --input are for the window";
       return std::nullopt;
     }
+    if (!c.log_file.empty()) {
+      error = "--log is for the window; --render writes PREFIX-peaks.csv in the same format";
+      return std::nullopt;
+    }
+    if (c.duration_seconds) {
+      error = "--duration is for the window; --render ends with its recording";
+      return std::nullopt;
+    }
   } else if (have_out) {
     error = "--out goes with --render";
+    return std::nullopt;
+  }
+  if (c.autosave_png && c.autosave_dir.empty()) {
+    error = "--png goes with --autosave DIR";
     return std::nullopt;
   }
   if (c.demo && !c.input_file.empty()) {
@@ -158,7 +199,22 @@ std::string HelpText() {
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [--mode 0..11] [--centre HZ]
              [--gain -6..9] [--interval TICKS] [--start YYYY-MM-DDTHH:MM:SS]
+             [--autosave DIR [--png]] [--utc]
   vennoscope --help
+
+Unattended observation (each off unless asked for; with the window too):
+  --autosave DIR   every 792 new dopplergram columns, and once more at the end,
+                   save the dopplergram, annotated, as DIR/YYYYMMDD-HHMMSS.bmp,
+                   named by the time of its first column; every column drawn
+                   is in exactly one picture, whatever is cleared or paused
+  --png            auto-saved pictures as .png instead of .bmp
+  --log FILE       (window) add a row per dopplergram column to FILE, in the
+                   format of PREFIX-peaks.csv below; never truncated, flushed
+                   row by row
+  --utc            the caption clock, time marks, hour labels, annotations,
+                   auto-save names and the log in UTC instead of local time
+                   (and --start is then UTC)
+  --duration S     (window) end the program after S seconds, as Quit does
 
 Rendering feeds a recording (WAV, FLAC and other formats libsndfile reads; any
 sample format and rate, the first channel) through the receiver as fast as it
@@ -166,9 +222,17 @@ can, exactly as the window would show it, and writes:
   PREFIX-dopplergram.bmp  the dopplergram, annotated as Save Dopplergram does,
                           titled with the input file's name
   PREFIX-spectrum.bmp     the last spectrum, as Save Spectrum writes it
-  PREFIX-peaks.csv        time,peak_hz,peak_db: one row per dopplergram column,
-                          the column's local time, the strongest displayed
-                          bin's frequency and its level in dB
+  PREFIX-peaks.csv        one row per dopplergram column:
+      time            the column's local time, YYYY-MM-DDTHH:MM:SS.mmm
+      peak_hz         the strongest displayed bin's frequency
+      peak_db         its level in dB
+      utc_time        the column's time in UTC
+      centre_hz       the centre frequency
+      scan_width_hz   the scan width
+      fine_peak_hz    the peak refined between bins: a parabola through the
+                      log powers of the peak bin and its two neighbours (the
+                      Gaussian estimator for the Hann window)
+      noise_floor_db  the median level of the 205 displayed bins
 
   --mode N       scan width: 0 = 3200 Hz, 1 = 1600, 2 = 800, 3 = 400, 4 = 200,
                  5 = 100, 6 = 80, 7 = 40, 8 = 20, 9 = 10, 10 = 5, 11 = 2.5 Hz

@@ -26,6 +26,13 @@ struct CommandLine {
   int gain = 0;
   std::optional<std::uint32_t> interval;  // the mode's own when absent
   std::optional<LocalTime> start;         // the file's time line when absent
+
+  // Unattended observation, all off unless asked for.
+  std::string autosave_dir;                // --autosave DIR (window and renderer)
+  bool autosave_png = false;               // --png: auto-saved pictures as PNG
+  std::string log_file;                    // --log FILE (window)
+  bool utc = false;                        // --utc: every time in UTC
+  std::optional<double> duration_seconds;  // --duration SECONDS (window)
 };
 
 // Parses the arguments after the program name. On a bad command line returns

@@ -7,7 +7,7 @@
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
 #include "dsp/spectrum_analyser.h"
-#include "ui/bmp_file.h"
+#include "ui/picture_file.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
   picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
   picture_.TextOut(3, kAnnotationTop, annotation);
   window_.PicturesChanged(false, true);
-  return WriteBmpFile(picture_, path);
+  return WritePictureFile(picture_, path);
 }
 
 bool DopplergramView::Edit1KeyPress(std::string_view current_text, char32_t key) {

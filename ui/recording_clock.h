@@ -11,6 +11,7 @@
 // the wall clock.
 class RecordingClock : public Clock {
  public:
+  // start in local time, or in UTC (then every time it gives is UTC).
   explicit RecordingClock(const QDateTime& start) : start_(start) {}
   void SetSamplesFed(std::int64_t samples) { samples_ = samples; }
   LocalTime Now() const override;
@@ -21,4 +22,5 @@ class RecordingClock : public Clock {
 };
 
 LocalTime ToLocalTime(const QDateTime& time);
-QDateTime FromLocalTime(const LocalTime& time);
+// The fields read as local time, or as UTC.
+QDateTime FromLocalTime(const LocalTime& time, bool utc = false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/recording_reader.h"
@@ -14,6 +15,7 @@
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
 #include "dsp/spectrum_analyser.h"
+#include "ui/auto_save.h"
 #include "ui/display_tick.h"
 #include "ui/dopplergram_view.h"
 #include "ui/peak_log.h"
@@ -28,8 +30,12 @@ namespace {
 // dopplergram column drawn.
 class RenderWindow : public DisplayWindow, public SetterTextSink {
  public:
-  explicit RenderWindow(PeakLog& log) : log_(log) {}
-  void Attach(const SpectrumView* spectrum) { spectrum_ = spectrum; }
+  RenderWindow(PeakLog& log, std::string title) : log_(log), title_(std::move(title)) {}
+  void Attach(const SpectrumView* spectrum, AutoSave* auto_save) {
+    spectrum_ = spectrum;
+    auto_save_ = auto_save;
+  }
+  const std::optional<std::string>& AutoSaveFailure() const { return auto_save_failure_; }
 
   void SetterText(SetterControl control, std::string_view text) override {
     if (control == SetterControl::CfreqEdit) cfreq_text_ = text;
@@ -42,12 +48,18 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
   void DopplerColumnDrawn(const LocalTime& time) override {
-    log_.Row(time, Rx.PeakFreq, spectrum_->PeakLevel() * 10);
+    log_.Row(ColumnEntry(time, *spectrum_));
+    if (auto_save_ != nullptr && !auto_save_failure_) {
+      auto_save_failure_ = auto_save_->ColumnDrawn(time, title_);
+    }
   }
 
  private:
   PeakLog& log_;
+  std::string title_;
   const SpectrumView* spectrum_ = nullptr;
+  AutoSave* auto_save_ = nullptr;
+  std::optional<std::string> auto_save_failure_;
   std::string cfreq_text_;
 };
 
@@ -75,7 +87,8 @@ void StartReceiver(const CommandLine& c, DopplergramView& dopplergram, const Clo
 
 }  // namespace
 
-int RunRender(const CommandLine& c, std::ostream& err) {
+int RunRender(const CommandLine& c, std::ostream& err,
+              const std::function<void(std::int64_t)>& progress) {
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
@@ -86,10 +99,15 @@ int RunRender(const CommandLine& c, std::ostream& err) {
   const QFileInfo input_info(QString::fromStdString(c.render_input));
   QDateTime start;
   if (c.start) {
-    start = FromLocalTime(*c.start);
+    start = FromLocalTime(*c.start, c.utc);
   } else {
-    start = input_info.lastModified().addMSecs(
-        -static_cast<qint64>(reader->DurationSeconds() * 1000 + 0.5));
+    const QDateTime modified =
+        c.utc ? input_info.lastModified().toUTC() : input_info.lastModified();
+    start = modified.addMSecs(-static_cast<qint64>(reader->DurationSeconds() * 1000 + 0.5));
+  }
+  if (!c.autosave_dir.empty() && !std::filesystem::is_directory(c.autosave_dir)) {
+    err << "vennoscope: --autosave " << c.autosave_dir << " is not a folder\n";
+    return 2;
   }
 
   const std::string dopplergram_path = c.out_prefix + "-dopplergram.bmp";
@@ -106,12 +124,17 @@ int RunRender(const CommandLine& c, std::ostream& err) {
   RecordingClock clock(start);
   QtLocaleTexts locale;
   SetDecimalSeparator(locale.DecimalSeparator());
-  RenderWindow window(log);
+  const std::string title = input_info.fileName().toStdString();
+  RenderWindow window(log, title);
   SpectrumView spectrum(window);
   DopplergramView dopplergram(window, clock, locale);
-  window.Attach(&spectrum);
   SetSetterTextSink(&window);
   StartReceiver(c, dopplergram, clock);
+  std::unique_ptr<AutoSave> auto_save;
+  if (!c.autosave_dir.empty()) {
+    auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, window, locale);
+  }
+  window.Attach(&spectrum, auto_save.get());
   DisplayTick tick(spectrum, dopplergram, window, clock, locale);
   tick.Install();
 
@@ -124,6 +147,7 @@ int RunRender(const CommandLine& c, std::ostream& err) {
       clock.SetSamplesFed(++fed);
       ProcessSample(samples[i]);
     }
+    if (progress) progress(fed);
   }
   SetSetterTextSink(nullptr);
 
@@ -136,8 +160,11 @@ int RunRender(const CommandLine& c, std::ostream& err) {
     return 1;
   };
   if (!reader->Error().empty()) return fail(reader->Error());
+  if (window.AutoSaveFailure()) return fail(*window.AutoSaveFailure());
+  if (auto_save) {
+    if (auto failure = auto_save->Finish(title)) return fail(*failure);
+  }
 
-  const std::string title = input_info.fileName().toStdString();
   if (auto failure = dopplergram.Save1Click(dopplergram_path, title)) return fail(*failure);
   if (auto failure = spectrum.Save2Click(spectrum_path)) return fail(*failure);
   if (!log.Close(error)) return fail(error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 
 #include "ui/command_line.h"
@@ -9,4 +11,6 @@
 // dopplergram, the last spectrum and the peak CSV. Needs a QGuiApplication
 // (for the picture font). Returns the process exit status; on failure one
 // line goes to err and no output file is left behind.
-int RunRender(const CommandLine& command, std::ostream& err);
+// progress, when given, hears the samples fed so far after each block read.
+int RunRender(const CommandLine& command, std::ostream& err,
+              const std::function<void(std::int64_t samples)>& progress = nullptr);

@@ -8,7 +8,7 @@
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
 #include "dsp/spectrum_analyser.h"
-#include "ui/bmp_file.h"
+#include "ui/picture_file.h"
 
 namespace {
 
@@ -65,6 +65,7 @@ void SpectrumView::DrawSpectrum() {
   }
 
   peak_level_ = peak_level;
+  peak_index_ = peak_index;
   window_.DisplayText(DisplayControl::LevelLabel, Decibels(peak_level * 10));
   Rx.PeakFreq = Extended(peak_index - kCentreIndex) * Rx.OutputRate / 256 + Rx.CentreFreq;
   window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(Rx.PeakFreq));
@@ -89,7 +90,7 @@ std::optional<std::string> SpectrumView::Save2Click(const std::string& path) {
   picture_.TextOut(3, 3,
                    "Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz  ");
   picture_.TextOut(106, 3, "Height 60dB");
-  std::optional<std::string> failure = WriteBmpFile(picture_, path);
+  std::optional<std::string> failure = WritePictureFile(picture_, path);
   // Erased only once written: after a failure the strip stays until a later
   // successful save.
   if (!failure) picture_.FillRect(3, 3, 203, 17);

@@ -33,9 +33,12 @@ class SpectrumView {
   // The level of the strongest displayed bin at the last DrawSpectrum, in
   // log-power units (-999 before the first).
   Extended PeakLevel() const { return peak_level_; }
+  // Its display index (0..204).
+  int PeakIndex() const { return peak_index_; }
 
  private:
   DisplayWindow& window_;
   IndexedBitmap picture_;
   Extended peak_level_ = -999;
+  int peak_index_ = 0;
 };

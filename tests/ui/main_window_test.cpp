@@ -21,6 +21,7 @@
 #include "ui/application.h"
 #include "ui/needle_gauge.h"
 #include "ui/picture_widget.h"
+#include "ui/qt_locale_texts.h"
 #include "ui/spin_button.h"
 
 namespace {
@@ -76,56 +77,55 @@ const std::string kDefaultFile = " 8.00000000000000E+0003\r\n0\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StartTest,
-    testing::Values(
-        StartCase{"Absent", std::nullopt, 8000, 0, {}, {}, true, kDefaultFile},
-        StartCase{"Calibrated",
-                  " 8.01250000000000E+0003\r\n0\r\n",
-                  8012.5L,
-                  0,
-                  {},
-                  {},
-                  true,
-                  " 8.01250000000000E+0003\r\n0\r\n"},
-        StartCase{"RateThatDoesNotConvert",
-                  "abc\r\n0\r\n",
-                  8000,
-                  0,
-                  {"'abc' is not a valid floating point value."},
-                  {},
-                  true,
-                  kDefaultFile},
-        StartCase{"OneLine",
-                  "7999.5\r\n",
-                  7999.5L,
-                  0,
-                  {"'' is not a valid integer value."},
-                  {},
-                  true,
-                  " 7.99950000000000E+0003\r\n0\r\n"},
-        StartCase{"NegativeDevice",
-                  " 8.00000000000000E+0003\r\n-1\r\n",
-                  8000,
-                  -1,
-                  {"Range check error."},
-                  {},
-                  false,
-                  " 8.00000000000000E+0003\r\n-1\r\n"},
-        StartCase{"RateZeroKeepsTheCaptureClosedSilently",
-                  " 0.00000000000000E+0000\r\n0\r\n",
-                  0,
-                  0,
-                  {},
-                  {},
-                  false,
-                  " 0.00000000000000E+0000\r\n0\r\n"},
-        StartCase{"DeviceTheListDoesNotHave",
-                  "8000\r\n3\r\n",
-                  8000,
-                  3,
-                  {},
-                  {"SOUNDCARD: Invalid device"},
-                  false,
-                  " 8.00000000000000E+0003\r\n3\r\n"}),
+    testing::Values(StartCase{"Absent", std::nullopt, 8000, 0, {}, {}, true, kDefaultFile},
+                    StartCase{"Calibrated",
+                              " 8.01250000000000E+0003\r\n0\r\n",
+                              8012.5L,
+                              0,
+                              {},
+                              {},
+                              true,
+                              " 8.01250000000000E+0003\r\n0\r\n"},
+                    StartCase{"RateThatDoesNotConvert",
+                              "abc\r\n0\r\n",
+                              8000,
+                              0,
+                              {"'abc' is not a valid floating point value."},
+                              {},
+                              true,
+                              kDefaultFile},
+                    StartCase{"OneLine",
+                              "7999.5\r\n",
+                              7999.5L,
+                              0,
+                              {"'' is not a valid integer value."},
+                              {},
+                              true,
+                              " 7.99950000000000E+0003\r\n0\r\n"},
+                    StartCase{"NegativeDevice",
+                              " 8.00000000000000E+0003\r\n-1\r\n",
+                              8000,
+                              -1,
+                              {"Range check error."},
+                              {},
+                              false,
+                              " 8.00000000000000E+0003\r\n-1\r\n"},
+                    StartCase{"RateZeroKeepsTheCaptureClosedSilently",
+                              " 0.00000000000000E+0000\r\n0\r\n",
+                              0,
+                              0,
+                              {},
+                              {},
+                              false,
+                              " 0.00000000000000E+0000\r\n0\r\n"},
+                    StartCase{"DeviceTheListDoesNotHave",
+                              "8000\r\n3\r\n",
+                              8000,
+                              3,
+                              {},
+                              {"SOUNDCARD: Invalid device"},
+                              false,
+                              " 8.00000000000000E+0003\r\n3\r\n"}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, StartsOnTheCaptureWithTheReadOutsGreyedAndTheDesignedCaption) {
@@ -163,6 +163,27 @@ TEST_F(WindowTest, SamplesFromTheCaptureDriveTheDisplays) {
   EXPECT_EQ(form_->Gauge1->Value(), 30000);
   EXPECT_EQ(form_->Gauge1->BackColor(), QColor(255, 0, 0));
   EXPECT_FALSE(form_->LevelLabel->text().isEmpty());
+}
+
+TEST(QtLocaleTextsTest, TheLongTimeLeavesOutTheTimeZone) {
+  const std::pair<const char*, const char*> formats[] = {
+      {"HH:mm:ss t", "HH:mm:ss"},    {"h:mm:ss AP t", "h:mm:ss AP"},
+      {"tttt HH:mm:ss", "HH:mm:ss"}, {"HH 'h' mm 'min' ss 's' t", "HH 'h' mm 'min' ss 's'"},
+      {"HH:mm:ss", "HH:mm:ss"},
+  };
+  for (const auto& [format, expected] : formats) EXPECT_EQ(WithoutTimeZone(format), expected);
+
+  const QtLocaleTexts german(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(german.DecimalSeparator(), ",");
+  LocalTime t;
+  t.year = 2026;
+  t.month = 12;
+  t.day = 17;
+  t.hour = 7;
+  t.minute = 5;
+  t.second = 9;
+  EXPECT_EQ(german.LongTime(t), "07:05:09");
+  EXPECT_EQ(german.ShortDate(t), "17.12.26");
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -209,10 +230,11 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(widget->geometry(), p.geometry);
     EXPECT_EQ(widget->toolTip(), p.hint);
     if (p.text == nullptr) continue;
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) EXPECT_EQ(label->text(), p.text);
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) EXPECT_EQ(edit->text(), p.text);
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-      EXPECT_EQ(button->text(), p.text);
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) text = edit->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+    EXPECT_EQ(text, p.text);
   }
   EXPECT_EQ(form_->centralWidget()->size(), QSize(800, 480));
   EXPECT_EQ(form_->centralWidget()->palette().color(QPalette::Window), QColor(192, 208, 192));
@@ -279,22 +301,42 @@ TEST_P(PanelTest, ArrowsStepTheSettingWithinItsLimits) {
 INSTANTIATE_TEST_SUITE_P(
     Clicks, PanelTest,
     testing::Values(
-        PanelCase{"GainUpToNinety", nullptr, {{&TForm1::Gainspin, Arrow::Up, 9}}, &TForm1::Label4,
-                  "Display Gain 90 dB", 0},
-        PanelCase{"GainBeyondNinetyBeeps", nullptr, {{&TForm1::Gainspin, Arrow::Up, 11}},
-                  &TForm1::Label4, "Display Gain 90 dB", 2},
-        PanelCase{"GainBelowMinusSixtyBeeps", nullptr, {{&TForm1::Gainspin, Arrow::Down, 7}},
-                  &TForm1::Label4, "Display Gain -60 dB", 1},
-        PanelCase{"WidthDownToTheNarrowest", nullptr, {{&TForm1::WidthSpin, Arrow::Down, 12}},
-                  &TForm1::Label3, "Scan Width 2.5 Hz", 0},
+        PanelCase{"GainUpToNinety",
+                  nullptr,
+                  {{&TForm1::Gainspin, Arrow::Up, 9}},
+                  &TForm1::Label4,
+                  "Display Gain 90 dB",
+                  0},
+        PanelCase{"GainBeyondNinetyBeeps",
+                  nullptr,
+                  {{&TForm1::Gainspin, Arrow::Up, 11}},
+                  &TForm1::Label4,
+                  "Display Gain 90 dB",
+                  2},
+        PanelCase{"GainBelowMinusSixtyBeeps",
+                  nullptr,
+                  {{&TForm1::Gainspin, Arrow::Down, 7}},
+                  &TForm1::Label4,
+                  "Display Gain -60 dB",
+                  1},
+        PanelCase{"WidthDownToTheNarrowest",
+                  nullptr,
+                  {{&TForm1::WidthSpin, Arrow::Down, 12}},
+                  &TForm1::Label3,
+                  "Scan Width 2.5 Hz",
+                  0},
         PanelCase{"WidthBackToTheWidestSilently",
                   nullptr,
                   {{&TForm1::WidthSpin, Arrow::Down, 11}, {&TForm1::WidthSpin, Arrow::Up, 12}},
                   &TForm1::Label3,
                   "Scan Width 3200 Hz",
                   0},
-        PanelCase{"WidthSetsItsInterval", nullptr, {{&TForm1::WidthSpin, Arrow::Down, 6}},
-                  &TForm1::Label1, "Sample Interval 1.280 secs", 0},
+        PanelCase{"WidthSetsItsInterval",
+                  nullptr,
+                  {{&TForm1::WidthSpin, Arrow::Down, 6}},
+                  &TForm1::Label1,
+                  "Sample Interval 1.280 secs",
+                  0},
         PanelCase{"IntervalDoublesTo40960",
                   nullptr,
                   {{&TForm1::WidthSpin, Arrow::Down, 6}, {&TForm1::IntervalSpin, Arrow::Up, 10}},
@@ -319,14 +361,30 @@ INSTANTIATE_TEST_SUITE_P(
                   &TForm1::Label1,
                   "Sample Interval 0.032 secs",
                   1},
-        PanelCase{"FreqStepsATenthOfTheWidth", nullptr, {{&TForm1::FreqSpin, Arrow::Up, 1}},
-                  nullptr, "1920.00", 0},
-        PanelCase{"FreqTestsBeforeStepping", [] { SetCentreFreq(10); },
-                  {{&TForm1::FreqSpin, Arrow::Down, 1}}, nullptr, "-310.00", 0},
-        PanelCase{"FreqBelowZeroIsRefusedSilently", [] { SetCentreFreq(10); },
-                  {{&TForm1::FreqSpin, Arrow::Down, 3}}, nullptr, "-310.00", 0},
-        PanelCase{"FreqMayPass4000Once", [] { SetCentreFreq(3990); },
-                  {{&TForm1::FreqSpin, Arrow::Up, 3}}, nullptr, "4310.00", 0}),
+        PanelCase{"FreqStepsATenthOfTheWidth",
+                  nullptr,
+                  {{&TForm1::FreqSpin, Arrow::Up, 1}},
+                  nullptr,
+                  "1920.00",
+                  0},
+        PanelCase{"FreqTestsBeforeStepping",
+                  [] { SetCentreFreq(10); },
+                  {{&TForm1::FreqSpin, Arrow::Down, 1}},
+                  nullptr,
+                  "-310.00",
+                  0},
+        PanelCase{"FreqBelowZeroIsRefusedSilently",
+                  [] { SetCentreFreq(10); },
+                  {{&TForm1::FreqSpin, Arrow::Down, 3}},
+                  nullptr,
+                  "-310.00",
+                  0},
+        PanelCase{"FreqMayPass4000Once",
+                  [] { SetCentreFreq(3990); },
+                  {{&TForm1::FreqSpin, Arrow::Up, 3}},
+                  nullptr,
+                  "4310.00",
+                  0}),
     [](const testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, PauseTogglesAndCentreTunesToThePeak) {
@@ -372,7 +430,7 @@ TEST_P(EntryTest, EnterTakesAPlainDecimalBetweenZeroAnd4000) {
   QSignalSpy entered(form_->CfreqEdit, &QLineEdit::returnPressed);
   form_->CfreqEdit->setFocus();
   form_->CfreqEdit->selectAll();
-  QTest::keyClick(form_->CfreqEdit, Qt::Key_Delete);
+  QTest::keyClick(form_->CfreqEdit, Qt::Key_Backspace);
   QTest::keyClicks(form_->CfreqEdit, c.typed);
   EXPECT_EQ(form_->CfreqEdit->text(), c.typed);
   EXPECT_EQ(form_->CfreqEditColour(), QColor(Qt::red));
@@ -442,9 +500,9 @@ TEST_F(WindowTest, PointerOverAPictureFillsTheReadOutsAndTheWindowGreysThem) {
   QTest::mouseMove(form_->CursorBox, QPoint(5, 5));
   EXPECT_FALSE(form_->Label8->isEnabled());
 
-  for (QWidget* greys : {static_cast<QWidget*>(form_->Edit1),
-                         static_cast<QWidget*>(form_->CfreqEdit),
-                         static_cast<QWidget*>(form_->GroupBox1)}) {
+  for (QWidget* greys :
+       {static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->CfreqEdit),
+        static_cast<QWidget*>(form_->GroupBox1)}) {
     QTest::mouseMove(form_->Image1, QPoint(400, 100));
     QTest::mouseMove(greys, QPoint(3, 3));
     EXPECT_FALSE(form_->Label8->isEnabled()) << greys->objectName().toStdString();
@@ -637,7 +695,23 @@ TEST_F(WindowTest, AnErrorEscapingAHandlerIsReportedAndEndsOnlyThatHandler) {
   EXPECT_EQ(Text(form_->Label4), "Display Gain 10 dB");
 }
 
+// The test's own SIGINT disposition, whatever started it, for the time of a test.
+class SigintDisposition {
+ public:
+  explicit SigintDisposition(void (*handler)(int)) {
+    struct sigaction wanted {};
+    wanted.sa_handler = handler;
+    sigemptyset(&wanted.sa_mask);
+    ::sigaction(SIGINT, &wanted, &previous_);
+  }
+  ~SigintDisposition() { ::sigaction(SIGINT, &previous_, nullptr); }
+
+ private:
+  struct sigaction previous_ {};
+};
+
 TEST(QuitOnSignalsTest, TermAndIntEndTheMessageLoopLikeQuit) {
+  const SigintDisposition interactive(SIG_DFL);
   for (const int signal_number : {SIGTERM, SIGINT}) {
     QuitOnSignals quit;
     EXPECT_FALSE(quit.Requested());
@@ -650,6 +724,21 @@ TEST(QuitOnSignalsTest, TermAndIntEndTheMessageLoopLikeQuit) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(quit.Requested());
   }
+}
+
+TEST(QuitOnSignalsTest, AnIgnoredSigintStaysIgnored) {
+  const SigintDisposition background(SIG_IGN);
+  {
+    QuitOnSignals quit;
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+  }
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL) << "the handler outlived its owner";
 }
 
 }  // namespace

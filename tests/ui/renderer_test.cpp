@@ -78,7 +78,7 @@ TEST_F(RendererTest, ToneLandsOnItsRowAndInThePeakColumn) {
 
   const auto rows = Lines(prefix + "-peaks.csv");
   ASSERT_EQ(rows.size(), 1u + 62) << "a column for each of the 62 ticks of 2 s";
-  EXPECT_EQ(rows[0], "time,peak_hz,peak_db");
+  EXPECT_EQ(rows[0].substr(0, 21), "time,peak_hz,peak_db,");
   EXPECT_EQ(rows[1].substr(0, 24), "2026-12-17T06:59:59.032,");
   EXPECT_EQ(rows[62].substr(0, 24), "2026-12-17T07:00:00.984,");
   for (std::size_t r = 3; r < rows.size(); ++r) {

@@ -39,10 +39,7 @@ TEST_P(ReadTest, GivesTheValuesAndTheMessage) {
   }
   EXPECT_EQ(Rx.SampleRate, c.rate);
   EXPECT_EQ(Rx.DeviceIndex, c.device);
-  if (c.message)
-    EXPECT_EQ(message, std::string(c.message));
-  else
-    EXPECT_EQ(message, std::nullopt);
+  EXPECT_EQ(message, c.message ? std::optional<std::string>(c.message) : std::nullopt);
 }
 
 const std::string k63Ones(63, '1');
@@ -57,22 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PointAtTheEnd", "7999.\r\n0\r\n", 7999, 0, nullptr},
         ReadCase{"LineFeedsOnly", "7999.5\n3\n", 7999.5L, 3, nullptr},
         ReadCase{"Empty", "", 8000, 0, "'' is not a valid floating point value"},
-        ReadCase{"OneLineKeepsTheRate", "7999.5\r\n", 7999.5L, 0, "'' is not a valid integer value"},
+        ReadCase{"OneLineKeepsTheRate", "7999.5\r\n", 7999.5L, 0,
+                 "'' is not a valid integer value"},
         ReadCase{"RateLettersStopsBeforeTheDevice", "abc\r\n3\r\n", 8000, 0,
                  "'abc' is not a valid floating point value"},
         ReadCase{"DeviceLettersKeepTheRate", "7999.5\r\nx\r\n", 7999.5L, 0,
                  "'x' is not a valid integer value"},
         ReadCase{"CommaIsNoDecimalSeparatorHere", "8000,5\r\n0\r\n", 8000, 0,
                  "'8000,5' is not a valid floating point value"},
-        ReadCase{"RestOfALongLineIsSkipped", "8000" + std::string(59, ' ') + "junk\r\n1\r\n",
-                 8000, 1, nullptr},
-        ReadCase{"LongLineCutAt63", std::string(70, '1') + "\r\n0\r\n",
-                 TextToFloat(k63Ones), 0, nullptr},
+        ReadCase{"RestOfALongLineIsSkipped", "8000" + std::string(59, ' ') + "junk\r\n1\r\n", 8000,
+                 1, nullptr},
+        ReadCase{"LongLineCutAt63", std::string(70, '1') + "\r\n0\r\n", TextToFloat(k63Ones), 0,
+                 nullptr},
         ReadCase{"LongLineCutInsideTheNumber", std::string(60, ' ') + "8000\r\n0\r\n", 800, 0,
                  nullptr},
         ReadCase{"ExponentOutOfRange", "1E5000\r\n0\r\n", 8000, 0,
                  "'1E5000' is not a valid floating point value"},
-        ReadCase{"NotANumber", "nan\r\n0\r\n", 8000, 0, "'nan' is not a valid floating point value"},
+        ReadCase{"NotANumber", "nan\r\n0\r\n", 8000, 0,
+                 "'nan' is not a valid floating point value"},
         ReadCase{"Infinity", "inf\r\n0\r\n", 8000, 0, "'inf' is not a valid floating point value"},
         ReadCase{"ExponentWithoutDigits", "8E\r\n0\r\n", 8000, 0,
                  "'8E' is not a valid floating point value"},
@@ -80,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "'0x1p13' is not a valid floating point value"},
         ReadCase{"BlankAfterTheDevice", "8000\r\n1 \r\n", 8000, 0,
                  "'1 ' is not a valid integer value"},
-        ReadCase{"DeviceFraction", "8000\r\n1.0\r\n", 8000, 0, "'1.0' is not a valid integer value"},
+        ReadCase{"DeviceFraction", "8000\r\n1.0\r\n", 8000, 0,
+                 "'1.0' is not a valid integer value"},
         ReadCase{"LowestDevice", "8000\r\n-2147483648\r\n", 8000, -2147483647 - 1, nullptr},
         ReadCase{"DeviceBeyond32Bits", "8000\r\n2147483648\r\n", 8000, 0,
                  "'2147483648' is not a valid integer value"},
         ReadCase{"DeviceFarBeyond32Bits", "8000\r\n99999999999999999999\r\n", 8000, 0,
                  "'99999999999999999999' is not a valid integer value"},
-        ReadCase{"LeadingZerosAreDigits", "8000\r\n00000000000000000000001\r\n", 8000, 1,
-                 nullptr}),
+        ReadCase{"LeadingZerosAreDigits", "8000\r\n00000000000000000000001\r\n", 8000, 1, nullptr}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFileTest, AnAbsentOrUnreadableFileChangesNothing) {
@@ -126,17 +125,18 @@ TEST_P(RateTextTest, IsTheFixedScientificForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, RateTextTest,
-    testing::Values(RateCase{"Nominal", 8000, " 8.00000000000000E+0003"},
-                    RateCase{"Zero", 0, " 0.00000000000000E+0000"},
-                    RateCase{"Negative", -8000, "-8.00000000000000E+0003"},
-                    RateCase{"Calibrated", 8012.5L, " 8.01250000000000E+0003"},
-                    RateCase{"Small", 0.001L, " 1.00000000000000E-0003"},
-                    RateCase{"Third", 1.0L / 3, " 3.33333333333333E-0001"},
-                    RateCase{"TwoThirdsRoundsUp", 2.0L / 3, " 6.66666666666667E-0001"},
-                    RateCase{"CarryIntoTheExponent", 9.9999999999999999L, " 1.00000000000000E+0001"},
-                    RateCase{"TieRoundsAwayFromZero", 100000000000000.5L, " 1.00000000000001E+0014"},
-                    RateCase{"NegativeTie", -100000000000000.5L, "-1.00000000000001E+0014"},
-                    RateCase{"LargeExponent", 1e300L, " 1.00000000000000E+0300"}),
+    testing::Values(
+        RateCase{"Nominal", 8000, " 8.00000000000000E+0003"},
+        RateCase{"Zero", 0, " 0.00000000000000E+0000"},
+        RateCase{"Negative", -8000, "-8.00000000000000E+0003"},
+        RateCase{"Calibrated", 8012.5L, " 8.01250000000000E+0003"},
+        RateCase{"Small", 0.001L, " 1.00000000000000E-0003"},
+        RateCase{"Third", 1.0L / 3, " 3.33333333333333E-0001"},
+        RateCase{"TwoThirdsRoundsUp", 2.0L / 3, " 6.66666666666667E-0001"},
+        RateCase{"CarryIntoTheExponent", 9.9999999999999999L, " 1.00000000000000E+0001"},
+        RateCase{"TieRoundsAwayFromZero", 100000000000000.5L, " 1.00000000000001E+0014"},
+        RateCase{"NegativeTie", -100000000000000.5L, "-1.00000000000001E+0014"},
+        RateCase{"LargeExponent", 1e300L, " 1.00000000000000E+0300"}),
     [](const testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 std::string Bytes(const fs::path& path) {

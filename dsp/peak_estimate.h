@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dsp/extended.h"
+
+// What an observer logs of each spectrum besides its strongest bin.
+
+// The strongest bin's frequency refined between bins: a parabola through the
+// log powers of the peak and its two neighbours (for the Hann window this is
+// the Gaussian estimator, with a bias below a hundredth of a bin). Returns the
+// offset from the peak's bin in bins, within -0.5 to 0.5; 0 when the three do
+// not make a peak (equal levels, silence).
+Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right);
+
+// The frequency of the strongest displayed bin of the last spectrum, refined
+// as above, for the bin that DrawSpectrum's search picks (peak_index 0..204).
+Extended FinePeakFrequency(int peak_index);
+
+// The median log power of the 205 displayed bins of the last spectrum: the
+// noise floor under a few strong signals. In log-power units (10 dB).
+Extended DisplayedNoiseFloor();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+// What the window listens to instead of the sound card. With either, the
+// settings file is neither read nor written, so that a demonstration or a
+// replay never changes the sound card's calibrated rate and device.
+struct StartOptions {
+  // The built-in demonstration signal.
+  bool demo = false;
+  // A recording played in real time; wins over demo when both are given.
+  std::string input_file;
+};
+
+// The program's life with its window: the title, the main window with its
+// creation steps, the hidden setup dialog, the message loop, and after it the
+// shut-down steps. Quit, closing the window, SIGTERM and SIGINT all end it
+// the same way, the settings written. Returns the process's exit status.
+int RunApplication(int argc, char** argv, const StartOptions& options);
+
+// While it exists, SIGTERM and SIGINT end the running event loops as Quit
+// does (SIGINT only when it was not ignored at start). The handler only
+// writes a byte to a pipe; the event loop reads it.
+class QuitOnSignals {
+ public:
+  QuitOnSignals();
+  ~QuitOnSignals();
+  QuitOnSignals(const QuitOnSignals&) = delete;
+  QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+  // A signal came: also true when it came before an event loop ran to see it.
+  bool Requested() const { return requested_; }
+
+ private:
+  void Drain();
+
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool requested_ = false;
+};

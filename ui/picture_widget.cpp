@@ -1,0 +1,57 @@
+#include "ui/picture_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Pointer positions can be fractional on scaled screens; a pixel is the one
+// the position lies in.
+int PixelOf(qreal coordinate) {
+  return int(std::floor(coordinate));
+}
+
+}  // namespace
+
+PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
+    : QWidget(parent),
+      picture_(picture),
+      shown_(picture.Width(), picture.Height(), QImage::Format_RGB32) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureWidget::Changed() {
+  stale_ = true;
+  update();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  if (stale_) {
+    std::array<QRgb, 256> colours{};
+    const std::vector<Rgb>& palette = picture_.Palette();
+    for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i)
+      colours[i] =
+          qRgb(int(palette[i] >> 16 & 0xFF), int(palette[i] >> 8 & 0xFF), int(palette[i] & 0xFF));
+    const int width = picture_.Width();
+    for (int y = 0; y < picture_.Height(); ++y) {
+      const std::uint8_t* from = picture_.Pixels() + std::size_t(y) * width;
+      QRgb* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+      for (int x = 0; x < width; ++x) to[x] = colours[from[x]];
+    }
+    stale_ = false;
+  }
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().window());
+  painter.drawImage(0, 0, shown_);
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+  if (on_mouse_down) on_mouse_down(PixelOf(event->position().x()), PixelOf(event->position().y()));
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (on_mouse_move) on_mouse_move(PixelOf(event->position().x()), PixelOf(event->position().y()));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "ui/indexed_bitmap.h"
+
+// Shows a picture someone else draws, unscaled from its top-left corner, and
+// reports the mouse in picture coordinates. While a button is held the widget
+// keeps the mouse, so moves outside it still arrive (with coordinates beyond
+// the picture).
+class PictureWidget : public QWidget {
+ public:
+  PictureWidget(const IndexedBitmap& picture, QWidget* parent);
+
+  // The picture was drawn on: show it again at the next paint.
+  void Changed();
+
+  std::function<void(int x, int y)> on_mouse_down;
+  std::function<void(int x, int y)> on_mouse_move;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  const IndexedBitmap& picture_;
+  // Kept from paint to paint, so that showing a picture allocates nothing.
+  QImage shown_;
+  bool stale_ = true;
+};

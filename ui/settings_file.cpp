@@ -1,0 +1,270 @@
+#include "ui/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "dsp/receiver_state.h"
+
+namespace {
+
+constexpr std::size_t kMaxLineChars = 63;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string FloatError(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+std::string IntegerError(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+// One line as the file is read: at most 63 characters up to the line end,
+// the rest of the line and its end skipped. CR LF ends a line, and so does a
+// lone LF or CR, so that a file edited on any system still reads.
+std::string NextLine(std::string_view& rest) {
+  const std::size_t end = rest.find_first_of("\r\n");
+  std::string line(rest.substr(0, std::min(end, kMaxLineChars)));
+  if (end == std::string_view::npos) {
+    rest = {};
+  } else if (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n') {
+    rest.remove_prefix(end + 2);
+  } else {
+    rest.remove_prefix(end + 1);
+  }
+  return line;
+}
+
+std::string SystemMessage(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+std::string WriteFailure(const std::filesystem::path& path, int error) {
+  return "Cannot write " + path.string() + ": " + SystemMessage(error);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
+                                   bool blanks_allowed) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (blanks_allowed)
+    while (i < n && text[i] == ' ') ++i;
+
+  // The number is rebuilt with a point, so that the conversion itself never
+  // depends on the process's locale.
+  std::string number;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number += '-';
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) {
+    number += text[i++];
+    ++digits;
+  }
+  if (!separator.empty() && text.substr(i).starts_with(separator)) {
+    i += separator.size();
+    number += '.';
+    while (i < n && IsDigit(text[i])) {
+      number += text[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    number += 'e';
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    std::size_t exponent_digits = 0;
+    while (i < n && IsDigit(text[i])) {
+      number += text[i++];
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (blanks_allowed)
+    while (i < n && text[i] == ' ') ++i;
+  if (i != n) return std::nullopt;
+
+  Extended value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+Extended TextToFloat(std::string_view text, std::string_view separator) {
+  const std::optional<Extended> value = ParseFloat(text, separator, true);
+  if (!value) throw ConversionError(FloatError(text));
+  return *value;
+}
+
+std::int32_t TextToInteger(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t first_digit = i;
+  std::int64_t magnitude = 0;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // one past the largest positive value
+  bool too_large = false;
+  for (; i < n && IsDigit(text[i]); ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kLimit) {
+      too_large = true;
+      magnitude = kLimit + 1;
+    }
+  }
+  if (i == first_digit || i != n || too_large || (!negative && magnitude == kLimit))
+    throw ConversionError(IntegerError(text));
+  return std::int32_t(negative ? -magnitude : magnitude);
+}
+
+std::string SettingsRateText(Extended rate) {
+  if (!std::isfinite(rate)) return std::isnan(rate) ? " NAN" : rate < 0 ? "-INF" : " INF";
+
+  // Enough digits to hold the exact expansion of the rates people use, so a
+  // tie at the 15th digit is seen as a tie.
+  char exact[160];
+  const auto result = std::to_chars(exact, exact + sizeof exact, std::fabs(rate),
+                                    std::chars_format::scientific, 100);
+  char digits[102];
+  int count = 0;
+  const char* p = exact;
+  for (; p != result.ptr && *p != 'e'; ++p)
+    if (IsDigit(*p)) digits[count++] = *p;
+  int exponent = 0;
+  if (p != result.ptr) std::from_chars(p + 1 + (p[1] == '+'), result.ptr, exponent);
+
+  constexpr int kSignificant = 15;
+  if (digits[kSignificant] >= '5') {
+    int k = kSignificant - 1;
+    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+    if (k >= 0) {
+      ++digits[k];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+
+  std::string text;
+  text += rate < 0 ? '-' : ' ';
+  text += digits[0];
+  text += '.';
+  text.append(digits + 1, kSignificant - 1);
+  text += 'E';
+  text += exponent < 0 ? '-' : '+';
+  char exponent_text[8];
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const auto written =
+      std::to_chars(exponent_text, exponent_text + sizeof exponent_text, magnitude);
+  text.append(4 - std::min<std::ptrdiff_t>(4, written.ptr - exponent_text), '0');
+  text.append(exponent_text, written.ptr);
+  return text;
+}
+
+std::string SettingsFileText(Extended rate, std::int32_t device) {
+  return SettingsRateText(rate) + "\r\n" + std::to_string(device) + "\r\n";
+}
+
+void ReadSettingsText(std::string_view contents) {
+  std::string_view rest = contents;
+  Rx.SampleRate = TextToFloat(NextLine(rest));
+  Rx.DeviceIndex = TextToInteger(NextLine(rest));
+}
+
+void ReadSettingsFile(const std::filesystem::path& path) {
+  std::string contents;
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+    // The stream library throws for a read error (a folder of that name, a
+    // failing disk): the file is then unreadable like an absent one.
+    try {
+      contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      return;
+    }
+    if (file.bad()) return;
+  }
+  ReadSettingsText(contents);
+}
+
+std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path) {
+  const std::string bytes = SettingsFileText(Rx.SampleRate, Rx.DeviceIndex);
+
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+
+  // A fresh, unpredictable name: nothing planted beside the file can redirect the write.
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return WriteFailure(path, errno);
+  ::fchmod(fd, NewFileMode());
+  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const int write_error = errno;
+  const bool closed = ::close(fd) == 0;
+  const int close_error = errno;
+  if (!written || !closed) {
+    ::unlink(temporary.c_str());
+    return WriteFailure(path, !written ? write_error : close_error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int rename_error = errno;
+    ::unlink(temporary.c_str());
+    return WriteFailure(path, rename_error);
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path SettingsFileLocation(const std::filesystem::path& program_dir,
+                                           bool program_dir_writable,
+                                           std::string_view xdg_config_home,
+                                           std::string_view home) {
+  if (!program_dir_writable) {
+    const std::filesystem::path xdg(xdg_config_home);
+    if (!xdg_config_home.empty() && xdg.is_absolute())
+      return xdg / "vennoscope" / kSettingsFileName;
+    const std::filesystem::path home_dir(home);
+    if (!home.empty() && home_dir.is_absolute())
+      return home_dir / ".config" / "vennoscope" / kSettingsFileName;
+  }
+  return program_dir / kSettingsFileName;
+}
+
+bool DirectoryWritable(const std::filesystem::path& dir) {
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
