@@ -8,6 +8,7 @@
 #include "dsp/down_converter.h"
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
+#include "dsp/sin_cos.h"
 #include "dsp/spectrum_analyser.h"
 
 namespace {
@@ -57,8 +58,8 @@ void BM_ProcessSample(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessSample)->Arg(0)->Arg(5)->Arg(6)->Arg(11);
 
-// The floor of the chain: the oscillator's extended sine and cosine.
-void BM_OscillatorStep(benchmark::State& state) {
+// The oscillator's extended sine and cosine as the C library computes them.
+void BM_OscillatorStepLibm(benchmark::State& state) {
   Extended phase = 0;
   const Extended step = 1600.0L / 8000;
   for (auto _ : state) {
@@ -67,6 +68,24 @@ void BM_OscillatorStep(benchmark::State& state) {
     const Extended theta = phase * 6.283185307L;
     Extended c = std::cos(theta);
     Extended s = std::sin(theta);
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(phase);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OscillatorStepLibm);
+
+// The floor of the chain: the oscillator step with our own sine and cosine.
+void BM_OscillatorStep(benchmark::State& state) {
+  Extended phase = 0;
+  const Extended step = 1600.0L / 8000;
+  for (auto _ : state) {
+    phase = phase + step;
+    phase = phase - std::trunc(phase);
+    Extended s;
+    Extended c;
+    SinCos(phase * 6.283185307L, s, c);
     benchmark::DoNotOptimize(c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(phase);

@@ -1,14 +1,31 @@
 #include "dsp/down_converter.h"
 
 #include <cmath>
+#include <limits>
 
 #include "dsp/filter_tables.h"
 #include "dsp/receiver_state.h"
+#include "dsp/sin_cos.h"
 
 namespace {
 
 DisplayTickHook g_tick_hook = nullptr;
 void* g_tick_context = nullptr;
+
+// The oscillator's step CentreFreq / SampleRate, divided again only when one
+// of the two has changed: the same quotient, without a division per sample.
+Extended g_step_centre = std::numeric_limits<Extended>::quiet_NaN();
+Extended g_step_rate = std::numeric_limits<Extended>::quiet_NaN();
+Extended g_step = 0;
+
+Extended OscillatorStep(Extended centre, Extended rate) {
+  if (!(centre == g_step_centre && rate == g_step_rate)) {
+    g_step_centre = centre;
+    g_step_rate = rate;
+    g_step = centre / rate;
+  }
+  return g_step;
+}
 
 // One turn of the oscillator as the receiver has always used it: the ten-digit
 // decimal, not the full-precision 2 pi. Changing it would move every frequency
@@ -42,11 +59,12 @@ void ProcessSample(std::int16_t sample) {
   const std::int32_t magnitude = sample < 0 ? -std::int32_t(sample) : std::int32_t(sample);
   if (magnitude > r.PeakLevel) r.PeakLevel = magnitude;
 
-  const Extended phase = r.OscPhase + r.CentreFreq / r.SampleRate;
+  const Extended phase = r.OscPhase + OscillatorStep(r.CentreFreq, r.SampleRate);
   r.OscPhase = phase - std::trunc(phase);
   const Extended theta = r.OscPhase * kOscillatorTurn;
-  const Extended c = std::cos(theta);
-  const Extended s = std::sin(theta);
+  Extended s;
+  Extended c;
+  SinCos(theta, s, c);
   const Extended x = sample;
 
   bool ring_input = true;

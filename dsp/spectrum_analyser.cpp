@@ -47,7 +47,18 @@ void FillAnalysisTables() {
 
 void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
   for (int s = 128; s >= 1; s /= 2) {
-    for (int b = 0; b < 256; b += 2 * s) {
+    // The first group's twiddle is e^0: multiplying by exactly 1 and adding
+    // exactly 0 changes nothing but the sign of a zero, which the power
+    // squares away, so its butterflies skip the products. A quarter of them.
+    for (int j = 0; j < s; ++j) {
+      const Extended tr = re[j + s];
+      const Extended ti = im[j + s];
+      re[j + s] = re[j] - tr;
+      im[j + s] = im[j] - ti;
+      re[j] = re[j] + tr;
+      im[j] = im[j] + ti;
+    }
+    for (int b = 2 * s; b < 256; b += 2 * s) {
       const int t = BitRevTable[b / s];
       const Extended cos_t = CosTable[t];
       const Extended sin_t = SinTable[t];

@@ -10,6 +10,7 @@
 #include "dsp/filter_tables.h"
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
+#include "dsp/sin_cos.h"
 
 namespace {
 
@@ -156,7 +157,8 @@ struct PlainReceiver {
     s.OscPhase = s.OscPhase + s.CentreFreq / s.SampleRate;
     s.OscPhase = s.OscPhase - std::trunc(s.OscPhase);
     const Extended theta = s.OscPhase * 6.283185307L;
-    const Extended c = cosl(theta), sn = sinl(theta);
+    Extended sn, c;
+    SinCos(theta, sn, c);
     if (s.WideMode) {
       s.RingI[s.FilterIndex] = x * c / 16384;
       s.RingQ[s.FilterIndex] = x * sn / 16384;

@@ -1,0 +1,86 @@
+#include "dsp/sin_cos.h"
+
+#include <cmath>
+
+namespace {
+
+// pi/2 in three parts of 61 bits each: k * part is exact for |k| <= 4, and
+// the sum carries pi/2 to about 180 bits, so that an angle next to a multiple
+// of pi/2 keeps its full relative precision after the reduction.
+constexpr Extended kHalfPi1 = 0x1921fb54442d1847p-60L;
+constexpr Extended kHalfPi2 = -0x19d9cceba3f91f19p-122L;
+constexpr Extended kHalfPi3 = -0x1dadfb63eeeb3067p-184L;
+constexpr Extended kTwoOverPi = 0xa2f9836e4e44152ap-64L;
+
+constexpr Extended kRangeLimit = 6.2831853071795864769L;
+
+// Taylor coefficients: on |r| <= pi/4 the first omitted terms are below 1e-24
+// of the result, far under the last place.
+constexpr Extended kSin[] = {
+    -1.0L / 6,
+    1.0L / 120,
+    -1.0L / 5040,
+    1.0L / 362880,
+    -1.0L / 39916800,
+    1.0L / 6227020800,
+    -1.0L / 1307674368000,
+    1.0L / 355687428096000,
+    -1.0L / 121645100408832000,
+    1.0L / 51090942171709440000.0L,
+};
+constexpr Extended kCos[] = {
+    1.0L / 24,
+    -1.0L / 720,
+    1.0L / 40320,
+    -1.0L / 3628800,
+    1.0L / 479001600,
+    -1.0L / 87178291200,
+    1.0L / 20922789888000,
+    -1.0L / 6402373705728000,
+    1.0L / 2432902008176640000.0L,
+};
+
+}  // namespace
+
+void SinCos(Extended theta, Extended& sine, Extended& cosine) {
+  if (!(std::fabs(theta) < kRangeLimit) || LDBL_MANT_DIG != 64) {
+    sine = std::sin(theta);
+    cosine = std::cos(theta);
+    return;
+  }
+  // lrint rounds in the current mode (to nearest) without nearbyint's saving
+  // and restoring of the floating-point environment, which cost more than
+  // all the rest; the quadrant only has to be near enough for |r| <= pi/4.
+  const long quadrant = std::lrint(theta * kTwoOverPi);
+  const Extended k = static_cast<Extended>(quadrant);
+  const Extended r = ((theta - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+  const Extended z = r * r;
+
+  Extended ps = kSin[9];
+  for (int i = 8; i >= 0; --i) ps = ps * z + kSin[i];
+  Extended pc = kCos[8];
+  for (int i = 7; i >= 0; --i) pc = pc * z + kCos[i];
+  // r + r^3 (...) and 1 - (r^2/2 - r^4 (...)): the leading terms are added
+  // last, to the small rest, so the rounding stays in the last place.
+  const Extended s = r + (r * z) * ps;
+  const Extended c = 1 - (z / 2 - (z * z) * pc);
+
+  switch (quadrant & 3) {
+    case 0:
+      sine = s;
+      cosine = c;
+      break;
+    case 1:
+      sine = c;
+      cosine = -s;
+      break;
+    case 2:
+      sine = -s;
+      cosine = -c;
+      break;
+    default:
+      sine = -c;
+      cosine = s;
+      break;
+  }
+}

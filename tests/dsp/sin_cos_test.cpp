@@ -1,0 +1,69 @@
+#include "dsp/sin_cos.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
+
+// Distance from the C library's value in units of its last place.
+double UlpDistance(Extended ours, Extended reference) {
+  const Extended ulp = std::nextafter(std::fabs(reference), kInfinity) - std::fabs(reference);
+  return static_cast<double>(std::fabs(ours - reference) / ulp);
+}
+
+void ExpectWithinTwoUlp(Extended theta) {
+  Extended s;
+  Extended c;
+  SinCos(theta, s, c);
+  ASSERT_LE(UlpDistance(s, std::sin(theta)), 2.0) << "sin of " << static_cast<double>(theta);
+  ASSERT_LE(UlpDistance(c, std::cos(theta)), 2.0) << "cos of " << static_cast<double>(theta);
+}
+
+TEST(SinCos, AgreesWithTheCLibraryOverTheOscillatorsRange) {
+  if (!kExtendedIs80Bit) GTEST_SKIP() << "the fast path is for the 80-bit format";
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<Extended> angle(-6.283185307L, 6.283185307L);
+  for (int i = 0; i < 10'000'000; ++i) ExpectWithinTwoUlp(angle(random));
+}
+
+// Next to a multiple of pi/2 one of the two is tiny, and only a reduction
+// carrying pi/2 far beyond 64 bits keeps its relative precision.
+TEST(SinCos, KeepsPrecisionNextToMultiplesOfHalfPi) {
+  if (!kExtendedIs80Bit) GTEST_SKIP() << "the fast path is for the 80-bit format";
+  const Extended half_pi = 1.57079632679489661923132169163975144L;
+  for (int k = -4; k <= 4; ++k) {
+    Extended up = k * half_pi;
+    Extended down = up;
+    for (int step = 0; step < 2000; ++step) {
+      ExpectWithinTwoUlp(up);
+      ExpectWithinTwoUlp(down);
+      up = std::nextafter(up, kInfinity);
+      down = std::nextafter(down, -kInfinity);
+    }
+  }
+  for (Extended theta : {0.0L, -0.0L, 1e-4000L, 0.785398163397448309616L, 6.283185307L,
+                         -6.283185307L, 6.2831853071795864L}) {
+    ExpectWithinTwoUlp(theta);
+  }
+}
+
+TEST(SinCos, OutsideTheRangeItIsTheCLibrary) {
+  for (Extended theta : {7.0L, -100.0L, 1e30L}) {
+    Extended s;
+    Extended c;
+    SinCos(theta, s, c);
+    EXPECT_EQ(s, std::sin(theta));
+    EXPECT_EQ(c, std::cos(theta));
+  }
+  Extended s;
+  Extended c;
+  SinCos(std::numeric_limits<Extended>::quiet_NaN(), s, c);
+  EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+}  // namespace
