@@ -7,7 +7,7 @@
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kCarrierAmplitude = 150;
+constexpr double kCarrierAmplitude = 400;
 constexpr double kNoiseDeviation = 500;
 // Two slow swings of different periods, so the wander does not look
 // periodic over a dopplergram.
