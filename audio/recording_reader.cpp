@@ -28,7 +28,7 @@ constexpr std::size_t kChunkSamples = 65536;
 // 32 bits), scaled by 32768, rounded to nearest with ties to even, and saturated. For
 // 8- and 16-bit files this is exact; deeper integers keep their top 16 bits, rounded.
 std::int16_t ToSample(double v) {
-  const double s = std::nearbyint(v * 32768.0);
+  const double s = std::rint(v * 32768.0);
   if (!(s < 32767.0)) return 32767;
   if (!(s > -32768.0)) return -32768;
   return static_cast<std::int16_t>(s);

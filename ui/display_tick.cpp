@@ -26,7 +26,8 @@ bool SameSecond(const LocalTime& a, const LocalTime& b) {
 }  // namespace
 
 int TickTransformLength(std::uint32_t interval, Extended output_rate) {
-  const Extended rounded = std::nearbyint(Extended(interval) * output_rate * 0.064L);
+  // rint: to nearest, ties to even, as the program never leaves the default mode.
+  const Extended rounded = std::rint(Extended(interval) * output_rate * 0.064L);
   if (rounded > 256) return 256;
   if (rounded < 16) return 16;
   return static_cast<int>(rounded);
@@ -70,5 +71,5 @@ void DisplayTick::Timer1Timer() {
   }
 
   window_.SetGauge(Rx.PeakLevel, Rx.PeakLevel > kGaugeRedAbove ? kGaugeRed : kGaugeWhite);
-  Rx.PeakLevel = static_cast<std::int32_t>(std::nearbyint(Extended(Rx.PeakLevel) * 0.9375L));
+  Rx.PeakLevel = static_cast<std::int32_t>(std::rint(Extended(Rx.PeakLevel) * 0.9375L));
 }

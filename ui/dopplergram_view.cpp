@@ -63,7 +63,8 @@ void DopplergramView::DrawDopplerColumn() {
     if (v > 255) v = 255;
     // Also catches a level that is not a number: it paints white.
     if (!(v >= 0)) v = 0;
-    const int level = static_cast<int>(std::nearbyint(v));
+    // rint: to nearest, ties to even, as the program never leaves the default mode.
+    const int level = static_cast<int>(std::rint(v));
     picture_.SetPixel(x, kLastSpectrumRow - i, Grey(255 - level));
   }
 

@@ -13,12 +13,24 @@ int PixelOf(qreal coordinate) {
   return int(std::floor(coordinate));
 }
 
+bool IsGreyPalette(const IndexedBitmap& picture) {
+  const std::vector<Rgb>& palette = picture.Palette();
+  if (palette.size() != 256) return false;
+  for (int g = 0; g < 256; ++g) {
+    if (palette[g] != Grey(g)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
     : QWidget(parent),
       picture_(picture),
-      shown_(picture.Width(), picture.Height(), QImage::Format_RGB32) {
+      grey_palette_(IsGreyPalette(picture)),
+      shown_(grey_palette_ ? QImage(picture.Pixels(), picture.Width(), picture.Height(),
+                                    picture.Width(), QImage::Format_Grayscale8)
+                           : QImage(picture.Width(), picture.Height(), QImage::Format_RGB32)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -29,7 +41,7 @@ void PictureWidget::Changed() {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  if (stale_) {
+  if (stale_ && !grey_palette_) {
     std::array<QRgb, 256> colours{};
     const std::vector<Rgb>& palette = picture_.Palette();
     for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i)

@@ -27,7 +27,11 @@ class PictureWidget : public QWidget {
 
  private:
   const IndexedBitmap& picture_;
-  // Kept from paint to paint, so that showing a picture allocates nothing.
+  // Where every palette entry is the grey of its own number (the
+  // dopplergram), the pixels are shown as they are, without a copy.
+  bool grey_palette_;
+  // Otherwise a copy in screen colours, kept from paint to paint, so that
+  // showing a picture allocates nothing.
   QImage shown_;
   bool stale_ = true;
 };

@@ -43,7 +43,8 @@ void SpectrumView::DrawSpectrum() {
     // floor instead of reaching the integer conversion.
     if (!(v >= 0)) v = 0;
     if (v > kFloorRow) v = kFloorRow;
-    points[i] = {i, kFloorRow - static_cast<std::int32_t>(std::nearbyint(v))};
+    // rint: to nearest, ties to even, as the program never leaves the default mode.
+    points[i] = {i, kFloorRow - static_cast<std::int32_t>(std::rint(v))};
   }
 
   if (!window_.FreezeChecked()) {
