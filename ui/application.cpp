@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "audio/wave_in_backend.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/peak_log.h"
 #include "ui/qt_locale_texts.h"
 #include "ui/qt_picture_font.h"
 #include "ui/settings_file.h"
@@ -93,7 +96,39 @@ void QuitOnSignals::Drain() {
   QCoreApplication::exit(0);
 }
 
+bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>& log,
+                          std::string& error) {
+  log.reset();
+  if (!options.autosave_dir.empty()) {
+    if (const std::optional<std::string> problem = AutoSaveFolderProblem(options.autosave_dir)) {
+      error = "--autosave " + *problem;
+      return false;
+    }
+  }
+  if (options.log_file.empty()) return true;
+  auto opened = std::make_unique<PeakLog>();
+  if (!opened->Append(options.log_file, error)) {
+    error = "--log: " + error;
+    return false;
+  }
+  if (!opened->Failure().empty()) {
+    error = "--log: " + opened->Failure();
+    return false;
+  }
+  log = std::move(opened);
+  return true;
+}
+
 int RunApplication(int argc, char** argv, const StartOptions& options) {
+  std::unique_ptr<PeakLog> peak_log;
+  {
+    std::string error;
+    if (!PrepareUnattendedRun(options, peak_log, error)) {
+      std::cerr << "vennoscope: " << error << '\n';
+      return 2;
+    }
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QuitOnSignals quit_on_signals;
@@ -120,17 +155,23 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   }
   SetWaveInBackend(input.get());
 
-  SystemClock clock;
+  SystemClock clock(options.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local);
   QtLocaleTexts locale;
   int status = 0;
   {
     TForm1 form(clock, locale);
     if (!input) form.SetSettingsFile(SettingsPath());
     form.FormCreate();
+    if (!options.autosave_dir.empty())
+      form.StartAutoSave(options.autosave_dir, options.autosave_png);
+    if (peak_log) form.SetPeakLog(std::move(peak_log));
     auto* setup = new TSetupDlg(&form);
     setup->FormCreate();
     form.SetSetupDialog(setup);
     form.show();
+    if (options.duration_seconds) {
+      form.EndAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
+    }
     // A signal during a start-up report ended only that report's loop.
     if (!quit_on_signals.Requested()) status = app.exec();
     form.FormDestroy();

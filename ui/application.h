@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+class PeakLog;
 class QSocketNotifier;
 
 // What the window listens to instead of the sound card. With either, the
@@ -13,7 +15,20 @@ struct StartOptions {
   bool demo = false;
   // A recording played in real time; wins over demo when both are given.
   std::string input_file;
+
+  // Unattended observation, each off unless given.
+  std::string autosave_dir;                // auto-save the dopplergram into this folder
+  bool autosave_png = false;               // as PNG instead of BMP
+  std::string log_file;                    // a peak-log row per column, appended to this file
+  bool utc = false;                        // every time shown, saved or logged in UTC
+  std::optional<double> duration_seconds;  // then end as Quit does
 };
+
+// Before the window opens: the auto-save folder must take files and the peak
+// log must open (never truncated). False with a one-line message otherwise;
+// log is left empty when no log was asked for.
+bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>& log,
+                          std::string& error);
 
 // The program's life with its window: the title, the main window with its
 // creation steps, the hidden setup dialog, the message loop, and after it the

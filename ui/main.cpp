@@ -60,5 +60,10 @@ int main(int argc, char** argv) {
   StartOptions options;
   options.demo = command->demo;
   options.input_file = command->input_file;
+  options.autosave_dir = command->autosave_dir;
+  options.autosave_png = command->autosave_png;
+  options.log_file = command->log_file;
+  options.utc = command->utc;
+  options.duration_seconds = command->duration_seconds;
   return RunApplication(argc, argv, options);
 }

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,9 +19,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 #include "audio/soundcard.h"
@@ -30,8 +37,10 @@
 #include "dsp/receiver_state.h"
 #include "dsp/setters.h"
 #include "dsp/spectrum_analyser.h"
+#include "ui/auto_save.h"
 #include "ui/error_report.h"
 #include "ui/needle_gauge.h"
+#include "ui/peak_log.h"
 #include "ui/picture_file.h"
 #include "ui/picture_widget.h"
 #include "ui/settings_file.h"
@@ -228,6 +237,10 @@ void TForm1::BuildMenu() {
   file->setObjectName(QStringLiteral("File1"));
   Save2 = file->addAction(QStringLiteral("Save Spectrum"));
   Save1 = file->addAction(QStringLiteral("Save Dopplergram"));
+  AutoSave1 = file->addAction(QStringLiteral("Auto-save Dopplergram"));
+  AutoSave1->setCheckable(true);
+  LogPeaks1 = file->addAction(QStringLiteral("Log Peaks..."));
+  LogPeaks1->setCheckable(true);
   Quit1 = file->addAction(QStringLiteral("Quit"));
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   edit->setObjectName(QStringLiteral("MEdit"));
@@ -245,6 +258,8 @@ void TForm1::ConnectHandlers() {
   };
   on(Save2, &TForm1::Save2Click);
   on(Save1, &TForm1::Save1Click);
+  on(AutoSave1, &TForm1::AutoSave1Click);
+  on(LogPeaks1, &TForm1::LogPeaks1Click);
   on(Quit1, &TForm1::Quit1Click);
   on(Copy1, &TForm1::Copy1Click);
   on(Copy2, &TForm1::Copy2Click);
@@ -259,6 +274,8 @@ void TForm1::ConnectHandlers() {
   click(PauseBtn, &TForm1::PauseBtnClick);
   click(PkFreqBtn, &TForm1::PkFreqBtnClick);
   click(ClearBtn, &TForm1::ClearBtnClick);
+  connect(Edit1, &QLineEdit::textChanged, this,
+          [this](const QString& text) { title_ = text.toStdString(); });
 
   const auto spin = [this](SpinButton* button, void (TForm1::*up)(), void (TForm1::*down)()) {
     button->on_up_click = [this, up] { Guarded([&] { (this->*up)(); }); };
@@ -330,6 +347,9 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
   CloseSoundcard();
   FreeCaptureBuffers();
+  if (end_timer_ != nullptr) end_timer_->stop();
+  StopAutoSave();
+  StopPeakLog();
   WriteSettings();
 }
 
@@ -443,6 +463,131 @@ void TForm1::Save1Click() {
       dopplergram_.Save1Click(QFile::encodeName(name).toStdString(), Edit1->text().toStdString());
   PicturesChanged(false, true);
   if (failure) throw std::runtime_error(*failure);
+}
+
+void TForm1::AutoSave1Click() {
+  // The check mark shows whether a series runs, whatever the click did to it.
+  AutoSave1->setChecked(auto_save_ != nullptr);
+  if (auto_save_) {
+    StopAutoSave();
+    return;
+  }
+  const QString folder = AskAutoSaveFolder();
+  if (folder.isEmpty()) return;
+  const std::string path = QFile::encodeName(folder).toStdString();
+  if (const std::optional<std::string> problem = AutoSaveFolderProblem(path)) {
+    ::ErrorBox(this, FromUtf8(*problem + "."));
+    return;
+  }
+  StartAutoSave(path, autosave_png_);
+}
+
+void TForm1::StartAutoSave(const std::string& folder, bool png) {
+  StopAutoSave();
+  autosave_png_ = png;
+  autosave_folder_ = QFile::decodeName(folder.c_str());
+  autosave_failure_told_ = false;
+  auto_save_ = std::make_unique<AutoSave>(folder, png, *this, locale_);
+  AutoSave1->setChecked(true);
+}
+
+void TForm1::StopAutoSave() {
+  AutoSave1->setChecked(false);
+  if (!auto_save_) return;
+  const std::unique_ptr<AutoSave> series = std::move(auto_save_);
+  const std::optional<std::string> failure = series->Finish(title_);
+  if (failure && !autosave_failure_told_) ReportUnattendedFailure(*failure + ".");
+}
+
+void TForm1::LogPeaks1Click() {
+  LogPeaks1->setChecked(peak_log_ != nullptr);
+  if (peak_log_) {
+    StopPeakLog();
+    return;
+  }
+  const QString name = AskPeakLogFileName();
+  if (name.isEmpty()) return;
+  const std::string path = QFile::encodeName(name).toStdString();
+  auto log = std::make_unique<PeakLog>();
+  std::string error;
+  if (!log->Append(path, error)) {
+    ::ErrorBox(this, FromUtf8(error + "."));
+    return;
+  }
+  // A header that could not be written: nothing after it would be either.
+  if (!log->Failure().empty()) {
+    ::ErrorBox(this, FromUtf8(log->Failure() + "."));
+    return;
+  }
+  peak_log_name_ = name;
+  SetPeakLog(std::move(log));
+}
+
+void TForm1::SetPeakLog(std::unique_ptr<PeakLog> log) {
+  StopPeakLog();
+  peak_log_ = std::move(log);
+  LogPeaks1->setChecked(peak_log_ != nullptr);
+}
+
+void TForm1::StopPeakLog() {
+  LogPeaks1->setChecked(false);
+  if (!peak_log_) return;
+  const bool failed_before = !peak_log_->Failure().empty();
+  std::string error;
+  if (!peak_log_->Close(error) && !failed_before) ReportUnattendedFailure(error + ".");
+  peak_log_.reset();
+}
+
+void TForm1::DopplerColumnDrawn(const LocalTime& time) {
+  if (peak_log_ && !peak_log_->Row(ColumnEntry(time, spectrum_))) {
+    // The log drops every row after a failed one: it ends here, once told.
+    const std::string failure = peak_log_->Failure();
+    std::string ignored;
+    peak_log_->Close(ignored);
+    peak_log_.reset();
+    LogPeaks1->setChecked(false);
+    ReportUnattendedFailure(failure + ". Peak logging has stopped.");
+  }
+  if (auto_save_) {
+    const int written = auto_save_->PicturesWritten();
+    if (const std::optional<std::string> failure = auto_save_->ColumnDrawn(time, title_)) {
+      if (!autosave_failure_told_) {
+        autosave_failure_told_ = true;
+        ReportUnattendedFailure(*failure + ". Auto-save goes on with the next picture.");
+      }
+    } else if (auto_save_->PicturesWritten() != written) {
+      autosave_failure_told_ = false;
+    }
+  }
+}
+
+void TForm1::ReportUnattendedFailure(const std::string& text) {
+  std::cerr << kApplicationTitle << ": " << text << '\n';
+  QTimer::singleShot(0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message); });
+}
+
+void TForm1::EndAfter(std::chrono::milliseconds duration) {
+  end_time_ = std::chrono::steady_clock::now() + duration;
+  if (end_timer_ == nullptr) {
+    end_timer_ = new QTimer(this);
+    end_timer_->setSingleShot(true);
+    end_timer_->setTimerType(Qt::PreciseTimer);
+    connect(end_timer_, &QTimer::timeout, this, [this] {
+      if (std::chrono::steady_clock::now() >= end_time_)
+        Guarded([this] { Quit1Click(); });
+      else
+        ArmEndTimer();
+    });
+  }
+  ArmEndTimer();
+}
+
+void TForm1::ArmEndTimer() {
+  using namespace std::chrono;
+  const std::int64_t left = ceil<milliseconds>(end_time_ - steady_clock::now()).count();
+  // A timer's interval is an int of milliseconds, 24.8 days; a longer run
+  // waits again from there.
+  end_timer_->start(int(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max())));
 }
 
 void TForm1::Quit1Click() {
@@ -616,7 +761,9 @@ QString TForm1::AskSaveFileName() {
     save_dialog_ = new QFileDialog(this, QStringLiteral("Save Dopplergram"));
     save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
     save_dialog_->setFileMode(QFileDialog::AnyFile);
-    save_dialog_->setNameFilter(QStringLiteral("bitmap (*.bmp)"));
+    // The name's extension, not the filter, chooses the format.
+    save_dialog_->setNameFilters(
+        {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")});
     // An existing file is replaced without a question, as the name entered is used as it stands.
     save_dialog_->setOption(QFileDialog::DontConfirmOverwrite);
   }
@@ -627,6 +774,23 @@ QString TForm1::AskSaveFileName() {
 
 bool TForm1::ShowSetupDialog() {
   return setup_dialog_->exec() == QDialog::Accepted;
+}
+
+QString TForm1::AskAutoSaveFolder() {
+  return QFileDialog::getExistingDirectory(this, QStringLiteral("Auto-save Dopplergram"),
+                                           autosave_folder_);
+}
+
+QString TForm1::AskPeakLogFileName() {
+  QFileDialog dialog(this, QStringLiteral("Log Peaks"), peak_log_name_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("CSV file (*.csv)"), QStringLiteral("All files (*)")});
+  // Rows are added to an existing log, never replacing it: nothing to confirm.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -655,6 +819,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   QCoreApplication::quit();
+}
+
+std::optional<std::string> AutoSaveFolderProblem(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return folder + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return folder + " cannot be written into: " + std::strerror(errno);
+  return std::nullopt;
 }
 
 QStringList HelpSearchDirs() {

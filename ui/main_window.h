@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,9 @@
 #include "ui/locale_texts.h"
 #include "ui/spectrum_view.h"
 
+class AutoSave;
 class NeedleGauge;
+class PeakLog;
 class PictureWidget;
 class QAction;
 class QCheckBox;
@@ -31,6 +34,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class SpinButton;
 class TSetupDlg;
 class WaveInPump;
@@ -63,9 +67,21 @@ class TForm1 : public QMainWindow,
   // The creation steps, in their order, up to opening the capture. An error
   // in one step is reported and the remaining steps still run.
   void FormCreate();
-  // After the message loop: closes the capture, frees its buffers and writes
-  // the settings file (a failure is told on standard error).
+  // After the message loop: closes the capture, frees its buffers, writes the
+  // auto-save's last picture, closes the peak log and writes the settings file
+  // (a failure is told on standard error).
   void FormDestroy();
+
+  // Unattended observation. Auto-save writes a picture into folder each time
+  // 792 new columns are drawn and once more when it stops; its menu item is
+  // checked while it runs. The folder is not checked here.
+  void StartAutoSave(const std::string& folder, bool png);
+  // Writes the pending columns, if any, and ends the series.
+  void StopAutoSave();
+  // Adds a row to log, already opened, for each column drawn; none stops.
+  void SetPeakLog(std::unique_ptr<PeakLog> log);
+  // Quits, as Quit does, once this much time has passed.
+  void EndAfter(std::chrono::milliseconds duration);
 
   // Control panel.
   void WidthSpinUpClick();
@@ -89,6 +105,8 @@ class TForm1 : public QMainWindow,
   // Menu.
   void Save2Click();
   void Save1Click();
+  void AutoSave1Click();
+  void LogPeaks1Click();
   void Quit1Click();
   void Copy1Click();
   void Copy2Click();
@@ -126,6 +144,7 @@ class TForm1 : public QMainWindow,
   std::string CfreqEditText() const override;
   void Beep() override;
   void PicturesChanged(bool spectrum, bool dopplergram) override;
+  void DopplerColumnDrawn(const LocalTime& time) override;
   // SoundcardObserver
   void ErrorBox(const std::string& text) override;
   void SamplesLost(std::uint64_t total) override;
@@ -158,6 +177,8 @@ class TForm1 : public QMainWindow,
 
   QAction* Save2 = nullptr;
   QAction* Save1 = nullptr;
+  QAction* AutoSave1 = nullptr;
+  QAction* LogPeaks1 = nullptr;
   QAction* Quit1 = nullptr;
   QAction* Copy1 = nullptr;
   QAction* Copy2 = nullptr;
@@ -171,6 +192,10 @@ class TForm1 : public QMainWindow,
   virtual QString AskSaveFileName();
   // Shows the setup dialog modally; true on OK.
   virtual bool ShowSetupDialog();
+  // The folder for auto-saved pictures; empty when cancelled.
+  virtual QString AskAutoSaveFolder();
+  // The file the peak log is added to, exactly as entered; empty when cancelled.
+  virtual QString AskPeakLogFileName();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -182,6 +207,11 @@ class TForm1 : public QMainWindow,
   void SetCfreqEditColour(const QColor& colour);
   void ReportError(const std::exception& error);
   void WriteSettings();
+  void StopPeakLog();
+  void ArmEndTimer();
+  // Told on standard error at once and in an error box from the event loop:
+  // a modal box inside the tick would hold up the capture.
+  void ReportUnattendedFailure(const std::string& text);
 
   const Clock& clock_;
   const LocaleTexts& locale_;
@@ -197,7 +227,22 @@ class TForm1 : public QMainWindow,
   WaveInPump* pump_ = nullptr;
   QColor cfreq_colour_ = Qt::black;
   std::chrono::steady_clock::time_point last_loss_message_{};
+
+  // Edit1's text, kept as it changes so that columns need no copy of it.
+  std::string title_;
+  std::unique_ptr<AutoSave> auto_save_;
+  bool autosave_png_ = false;
+  QString autosave_folder_;
+  // Until a picture is written again: a full disk fails every picture.
+  bool autosave_failure_told_ = false;
+  std::unique_ptr<PeakLog> peak_log_;
+  QString peak_log_name_;
+  QTimer* end_timer_ = nullptr;
+  std::chrono::steady_clock::time_point end_time_{};
 };
+
+// Why auto-save cannot write into folder; nothing when it can.
+std::optional<std::string> AutoSaveFolderProblem(const std::string& folder);
 
 // The folders where Help looks for its document: beside the program, the
 // installed data folder, and the source tree the program was built from.

@@ -258,7 +258,13 @@ TEST_F(WindowTest, MenuHasItsCommandsInOrder) {
     return texts;
   };
   EXPECT_EQ(items(form_->menuBar()->actions()[0]),
-            QStringList({"Save Spectrum", "Save Dopplergram", "Quit"}));
+            QStringList({"Save Spectrum", "Save Dopplergram", "Auto-save Dopplergram",
+                         "Log Peaks...", "Quit"}));
+  // Unattended observation is off until asked for.
+  EXPECT_TRUE(form_->AutoSave1->isCheckable());
+  EXPECT_FALSE(form_->AutoSave1->isChecked());
+  EXPECT_TRUE(form_->LogPeaks1->isCheckable());
+  EXPECT_FALSE(form_->LogPeaks1->isChecked());
   EXPECT_EQ(items(form_->menuBar()->actions()[1]),
             QStringList({"Copy Spectrum", "Copy Dopplergram"}));
 }

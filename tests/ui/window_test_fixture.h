@@ -76,19 +76,21 @@ class TestLocale final : public LocaleTexts {
   std::string separator = ".";
 };
 
+// 2026-12-17 07:00:00 until the test moves it.
 class StoppedClock final : public Clock {
  public:
-  LocalTime Now() const override {
-    LocalTime t;
-    t.year = 2026;
-    t.month = 12;
-    t.day = 17;
-    t.hour = 7;
-    return t;
+  StoppedClock() {
+    now.year = 2026;
+    now.month = 12;
+    now.day = 17;
+    now.hour = 7;
   }
+  LocalTime Now() const override { return now; }
+
+  LocalTime now;
 };
 
-// The window with the system's beep counted and the save dialog answered.
+// The window with the system's beep counted and its file dialogs answered.
 class TestForm final : public TForm1 {
  public:
   using TForm1::TForm1;
@@ -97,12 +99,16 @@ class TestForm final : public TForm1 {
   int beeps = 0;
   QString save_name;
   int save_dialogs = 0;
+  QString autosave_folder;
+  QString log_name;
 
  protected:
   QString AskSaveFileName() override {
     ++save_dialogs;
     return save_name;
   }
+  QString AskAutoSaveFolder() override { return autosave_folder; }
+  QString AskPeakLogFileName() override { return log_name; }
 };
 
 // The window built as start-up builds it, on a stand-in capture device, with
