@@ -1,6 +1,7 @@
 #include "ui/display_tick.h"
 
 #include <cmath>
+#include <utility>
 
 #include "dsp/down_converter.h"
 #include "dsp/receiver_state.h"
@@ -50,6 +51,19 @@ void DisplayTick::Install() {
   installed_ = true;
 }
 
+void DisplayTick::DrawLastSpectrum() {
+  if (!skipped_.pending) return;
+  std::swap(Rx.HistI, skipped_.i);
+  std::swap(Rx.HistQ, skipped_.q);
+  std::swap(Rx.HistIndex, skipped_.index);
+  ComputeSpectrum(skipped_.length);
+  spectrum_.DrawSpectrum();
+  std::swap(Rx.HistI, skipped_.i);
+  std::swap(Rx.HistQ, skipped_.q);
+  std::swap(Rx.HistIndex, skipped_.index);
+  skipped_.pending = false;
+}
+
 void DisplayTick::Timer1Timer() {
   if (Rx.InTick) return;
   InTickGuard guard;
@@ -61,8 +75,19 @@ void DisplayTick::Timer1Timer() {
                         "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
   }
 
-  ComputeSpectrum(TickTransformLength(Rx.Interval, Rx.OutputRate));
-  spectrum_.DrawSpectrum();
+  const int length = TickTransformLength(Rx.Interval, Rx.OutputRate);
+  const bool column_due = Rx.TickCount + 1u >= Rx.Interval && !Rx.Paused;
+  if (spectrum_only_for_columns_ && !column_due) {
+    skipped_.pending = true;
+    skipped_.length = length;
+    skipped_.i = Rx.HistI;
+    skipped_.q = Rx.HistQ;
+    skipped_.index = Rx.HistIndex;
+  } else {
+    skipped_.pending = false;
+    ComputeSpectrum(length);
+    spectrum_.DrawSpectrum();
+  }
 
   ++Rx.TickCount;
   if (Rx.TickCount >= Rx.Interval) {

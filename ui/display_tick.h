@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "ui/clock.h"
 #include "ui/display_window.h"
 #include "ui/dopplergram_view.h"
@@ -17,6 +20,15 @@ class DisplayTick {
 
   // Makes ProcessSample run this tick (and undoes it on destruction).
   void Install();
+
+  // For the renderer, which shows no spectrum until the end: compute and draw
+  // the spectrum only on ticks that draw a dopplergram column, and keep the
+  // history of the others so that DrawLastSpectrum can draw the last tick's
+  // spectrum afterwards. The pictures and read-outs come out the same (each
+  // trace erases the one before it entirely), at a fraction of the cost where
+  // columns are rare.
+  void SetSpectrumOnlyForColumns(bool on) { spectrum_only_for_columns_ = on; }
+  void DrawLastSpectrum();
   ~DisplayTick();
 
  private:
@@ -26,6 +38,15 @@ class DisplayTick {
   const Clock& clock_;
   const LocaleTexts& locale_;
   bool installed_ = false;
+  bool spectrum_only_for_columns_ = false;
+  // The history as the last tick left it, when that tick skipped its spectrum.
+  struct History {
+    bool pending = false;
+    int length = 0;
+    std::array<Extended, 256> i{};
+    std::array<Extended, 256> q{};
+    std::uint16_t index = 0;
+  } skipped_;
   // The caption shows whole seconds: it is formatted again only when they change.
   LocalTime caption_time_{0, 0, 0, -1, 0, 0, 0};
 };

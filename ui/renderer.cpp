@@ -88,7 +88,7 @@ void StartReceiver(const CommandLine& c, DopplergramView& dopplergram, const Clo
 }  // namespace
 
 int RunRender(const CommandLine& c, std::ostream& err,
-              const std::function<void(std::int64_t)>& progress) {
+              const std::function<void(std::int64_t)>& progress, bool every_spectrum) {
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
@@ -136,6 +136,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
   }
   window.Attach(&spectrum, auto_save.get());
   DisplayTick tick(spectrum, dopplergram, window, clock, locale);
+  tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
 
   std::array<std::int16_t, 4096> samples;
@@ -150,6 +151,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
     if (progress) progress(fed);
   }
   SetSetterTextSink(nullptr);
+  tick.DrawLastSpectrum();
 
   auto fail = [&](const std::string& message) {
     err << "vennoscope: " << message << "\n";

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "display_fakes.h"
@@ -106,6 +109,39 @@ TEST_F(RendererTest, ToneLandsOnItsRowAndInThePeakColumn) {
 
   QImage spectrum(QString::fromStdString(prefix + "-spectrum.bmp"));
   EXPECT_EQ(spectrum.size(), QSize(205, 166));
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The renderer computes spectra only where they show; its outputs must be
+// byte for byte those of drawing the spectrum on every tick.
+TEST_F(RendererTest, SkippedSpectraChangeNoOutput) {
+  const fs::path input = folder_ / "noisy.wav";
+  std::vector<short> samples = Tone(1612.5, 2.0);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> noise(-3000, 3000);
+  for (short& s : samples) s = static_cast<short>(s / 2 + noise(random));
+  WriteWav(input, samples);
+  std::string error;
+  const std::string eager = (folder_ / "eager").string();
+  const std::string lazy = (folder_ / "lazy").string();
+  for (const auto& [prefix, every] : {std::pair{eager, true}, std::pair{lazy, false}}) {
+    const auto command =
+        ParseCommandLine({"--render", input.string(), "--out", prefix, "--mode", "3", "--interval",
+                          "7", "--start", "2026-12-17T07:00:00"},
+                         error);
+    ASSERT_TRUE(command) << error;
+    ASSERT_EQ(RunRender(*command, errors_, nullptr, every), 0) << errors_.str();
+  }
+  for (const char* suffix : {"-spectrum.bmp", "-dopplergram.bmp", "-peaks.csv"}) {
+    const std::string expected = Bytes(eager + suffix);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(Bytes(lazy + suffix) == expected) << suffix;
+  }
+  EXPECT_EQ(Lines(lazy + "-peaks.csv").size(), 1u + 62 / 7);
 }
 
 TEST_F(RendererTest, BadInputLeavesNoOutput) {
