@@ -48,11 +48,15 @@ void SinCos(Extended theta, Extended& sine, Extended& cosine) {
     cosine = std::cos(theta);
     return;
   }
-  // lrint rounds in the current mode (to nearest) without nearbyint's saving
-  // and restoring of the floating-point environment, which cost more than
-  // all the rest; the quadrant only has to be near enough for |r| <= pi/4.
-  const long quadrant = std::lrint(theta * kTwoOverPi);
-  const Extended k = static_cast<Extended>(quadrant);
+  // Adding and taking away 1.5 * 2^63 rounds to a whole number (to nearest,
+  // the mode the program keeps) in two additions, where the library's
+  // rounding functions cost more than all the rest. The quadrant only has to
+  // be near enough for |r| <= pi/4.
+  constexpr Extended kRoundingShift = 0x1.8p63L;
+  const Extended k = (theta * kTwoOverPi + kRoundingShift) - kRoundingShift;
+  // Through double: the x87 conversion to an integer would switch the
+  // rounding mode twice; k is a small whole number, exact in a double.
+  const long quadrant = static_cast<long>(static_cast<double>(k));
   const Extended r = ((theta - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
   const Extended z = r * r;
 

@@ -19,6 +19,10 @@ class RecordingClock : public Clock {
  private:
   QDateTime start_;
   std::int64_t samples_ = 0;
+  // The local time of the last whole second asked for: turning a moment into
+  // local time looks up the time zone, and the ticks ask 31 times a second.
+  mutable std::int64_t cached_second_ = -1;
+  mutable LocalTime cached_;
 };
 
 LocalTime ToLocalTime(const QDateTime& time);
