@@ -33,6 +33,12 @@ class DisplayWindow {
   virtual void Beep() = 0;
   // A picture was drawn on and should be shown again.
   virtual void PicturesChanged(bool spectrum, bool dopplergram) = 0;
+  // A column was drawn: the picture changed from x = left to right, after
+  // shifting one pixel to the left if scrolled. A window can move what it
+  // shows instead of painting it all again.
+  virtual void DopplergramColumnDrawn(int /*left*/, int /*right*/, bool /*scrolled*/) {
+    PicturesChanged(false, true);
+  }
   // A dopplergram column has just been drawn, stamped with this time (the
   // moment the peak log records for it).
   virtual void DopplerColumnDrawn(const LocalTime& /*time*/) {}

@@ -52,11 +52,13 @@ void DopplergramView::ClearBtnClick() {
 }
 
 void DopplergramView::DrawDopplerColumn() {
-  if (Rx.ColumnX == kViewWidth) {
+  const bool scrolled = Rx.ColumnX == kViewWidth;
+  if (scrolled) {
     picture_.CopyRect(0, 0, 1, 0, kViewWidth - 1, kViewHeight);
     Rx.ColumnX = kViewWidth - 1;
   }
   const int x = Rx.ColumnX;
+  int changed_left = x;
 
   for (int i = 0; i < kDisplayBins; ++i) {
     Extended v = (DisplayLevel(i) + Rx.Gain) * kGreyScale;
@@ -90,12 +92,13 @@ void DopplergramView::DrawDopplerColumn() {
     picture_.LineTo(x, kAnnotationTop);
     const char label[3] = {char('0' + now.hour / 10), char('0' + now.hour % 10), '\0'};
     picture_.SetBrushColor(kWhite);
-    picture_.TextOut(x - picture_.TextWidth(label) - 1, kTimeStripTop, label);
+    changed_left = x - picture_.TextWidth(label) - 1;
+    picture_.TextOut(changed_left, kTimeStripTop, label);
   }
 
   Rx.LastColumnTime = TimeOfDay(now);
   Rx.ColumnX = static_cast<std::uint16_t>(x + 1);
-  window_.PicturesChanged(false, true);
+  window_.DopplergramColumnDrawn(changed_left, x, scrolled);
   window_.DopplerColumnDrawn(now);
 }
 

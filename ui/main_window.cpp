@@ -736,6 +736,10 @@ void TForm1::Beep() {
   QApplication::beep();
 }
 
+void TForm1::DopplergramColumnDrawn(int left, int right, bool scrolled) {
+  Image1->ColumnsChanged(left, right, scrolled);
+}
+
 void TForm1::PicturesChanged(bool spectrum, bool dopplergram) {
   if (spectrum) Image2->Changed();
   if (dopplergram) Image1->Changed();

@@ -143,6 +143,7 @@ class TForm1 : public QMainWindow,
   bool FreezeChecked() const override;
   std::string CfreqEditText() const override;
   void Beep() override;
+  void DopplergramColumnDrawn(int left, int right, bool scrolled) override;
   void PicturesChanged(bool spectrum, bool dopplergram) override;
   void DopplerColumnDrawn(const LocalTime& time) override;
   // SoundcardObserver

@@ -40,6 +40,15 @@ void PictureWidget::Changed() {
   update();
 }
 
+void PictureWidget::ColumnsChanged(int left, int right, bool scrolled) {
+  if (!grey_palette_) {
+    Changed();
+    return;
+  }
+  if (scrolled) scroll(-1, 0, rect());
+  update(QRect(left, 0, right - left + 1, height()));
+}
+
 void PictureWidget::paintEvent(QPaintEvent* event) {
   if (stale_ && !grey_palette_) {
     std::array<QRgb, 256> colours{};
@@ -56,8 +65,9 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     stale_ = false;
   }
   QPainter painter(this);
-  painter.fillRect(event->rect(), palette().window());
-  painter.drawImage(0, 0, shown_);
+  const QRect area = event->rect();
+  painter.fillRect(area, palette().window());
+  painter.drawImage(area, shown_, area);
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {

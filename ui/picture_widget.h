@@ -16,6 +16,10 @@ class PictureWidget : public QWidget {
 
   // The picture was drawn on: show it again at the next paint.
   void Changed();
+  // Only the columns left to right changed, after the picture moved one
+  // pixel to the left if scrolled: what is on screen moves along and only
+  // those columns are painted.
+  void ColumnsChanged(int left, int right, bool scrolled);
 
   std::function<void(int x, int y)> on_mouse_down;
   std::function<void(int x, int y)> on_mouse_move;
