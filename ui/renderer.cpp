@@ -65,6 +65,8 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
 
 void RemoveQuietly(const std::string& path) {
   std::error_code ignored;
+  // A folder under an output's name was never ours: it stays.
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) return;
   std::filesystem::remove(path, ignored);
 }
 

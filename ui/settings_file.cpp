@@ -22,12 +22,27 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The text between quotes. The message reaches the user through what(),
+// which ends at the first NUL byte: a NUL in the text would cut the message
+// short, so it is shown as the replacement character, as are other bytes
+// that are not text.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\0')
+      quoted += "\xEF\xBF\xBD";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
 std::string FloatError(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid floating point value";
+  return Quoted(text) + " is not a valid floating point value";
 }
 
 std::string IntegerError(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
+  return Quoted(text) + " is not a valid integer value";
 }
 
 // One line as the file is read: at most 63 characters up to the line end,

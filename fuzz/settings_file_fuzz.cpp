@@ -1,0 +1,42 @@
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dsp/receiver_state.h"
+#include "ui/settings_file.h"
+
+// Any bytes as the settings file: the values, or a ConversionError whose whole
+// message reaches the user.
+// What reads cleanly must survive the program's own write and read again:
+// the device exactly, the rate to the same 15 digits.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view contents(reinterpret_cast<const char*>(data), size);
+  Rx.SampleRate = 8000;
+  Rx.DeviceIndex = 0;
+  try {
+    ReadSettingsText(contents);
+  } catch (const ConversionError& error) {
+    const std::string_view message = error.what();
+    if (!message.ends_with("' is not a valid floating point value") &&
+        !message.ends_with("' is not a valid integer value")) {
+      std::abort();
+    }
+    return 0;
+  }
+
+  const Extended rate = Rx.SampleRate;
+  // Just above the smallest normal value, 15 digits round to a value below it,
+  // which the reader refuses as out of range: no real rate is there.
+  if (rate != 0 && std::fabs(rate) < 1e-4931L) return 0;
+  const std::int32_t device = Rx.DeviceIndex;
+  const std::string written = SettingsFileText(rate, device);
+  Rx.SampleRate = 8000;
+  Rx.DeviceIndex = 0;
+  ReadSettingsText(written);
+  if (Rx.DeviceIndex != device) std::abort();
+  if (SettingsRateText(Rx.SampleRate) != SettingsRateText(rate)) std::abort();
+  return 0;
+}
