@@ -161,6 +161,11 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   {
     TForm1 form(clock, locale);
     if (!input) form.SetSettingsFile(SettingsPath());
+    // Counted from before the creation steps: a report they show (a sound
+    // card that will not open) must not hold an unattended run past its end.
+    if (options.duration_seconds) {
+      form.EndAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
+    }
     form.FormCreate();
     if (!options.autosave_dir.empty())
       form.StartAutoSave(options.autosave_dir, options.autosave_png);
@@ -169,11 +174,9 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
     setup->FormCreate();
     form.SetSetupDialog(setup);
     form.show();
-    if (options.duration_seconds) {
-      form.EndAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
-    }
-    // A signal during a start-up report ended only that report's loop.
-    if (!quit_on_signals.Requested()) status = app.exec();
+    // A signal or the end of the run during a start-up report ended only
+    // that report's loop.
+    if (!quit_on_signals.Requested() && !form.EndReached()) status = app.exec();
     form.FormDestroy();
   }
   SetWaveInBackend(nullptr);

@@ -573,13 +573,19 @@ void TForm1::EndAfter(std::chrono::milliseconds duration) {
     end_timer_->setSingleShot(true);
     end_timer_->setTimerType(Qt::PreciseTimer);
     connect(end_timer_, &QTimer::timeout, this, [this] {
+      // exit, not quit: quit does nothing before the main loop has started,
+      // and the end may come while a start-up report waits for its OK.
       if (std::chrono::steady_clock::now() >= end_time_)
-        Guarded([this] { Quit1Click(); });
+        QCoreApplication::exit(0);
       else
         ArmEndTimer();
     });
   }
   ArmEndTimer();
+}
+
+bool TForm1::EndReached() const {
+  return end_timer_ != nullptr && std::chrono::steady_clock::now() >= end_time_;
 }
 
 void TForm1::ArmEndTimer() {

@@ -82,6 +82,8 @@ class TForm1 : public QMainWindow,
   void SetPeakLog(std::unique_ptr<PeakLog> log);
   // Quits, as Quit does, once this much time has passed.
   void EndAfter(std::chrono::milliseconds duration);
+  // True once a run given a duration has reached its end.
+  bool EndReached() const;
 
   // Control panel.
   void WidthSpinUpClick();
