@@ -56,3 +56,13 @@ void SetScanWidth(std::uint8_t mode) {
   Rx.FilterIndex = 0;
   if (Rx.CentreFreq - 0.4L * Rx.OutputRate < 0) SetCentreFreq(0.4L * Rx.OutputRate);
 }
+
+void SetStartControls() {
+  // Before the first setter: the scan width's interval rule reads it.
+  Rx.WideMode = true;
+  SetCentreFreq(1600);
+  SetGain(0);
+  SetScanWidth(0);
+  SetInterval(1);
+  SetPause(false);
+}

@@ -13,4 +13,8 @@ void SetInterval(std::uint32_t ticks);
 void SetPause(bool paused);
 void SetScanWidth(std::uint8_t mode);
 
+// The controls as the window's creation sets them: 1600 Hz, gain 0, the
+// widest scan width, its interval, running.
+void SetStartControls();
+
 inline constexpr int kScanModes = 12;

@@ -332,12 +332,7 @@ void TForm1::FormCreate() {
   Rx.DecimationCount = 0;
   Rx.LastColumnTime = TimeOfDay(clock_.Now());
   for (int i = 0; i < kDisplayBins; ++i) Rx.PrevTrace[i] = {i, 0};
-  Rx.WideMode = true;
-  SetCentreFreq(1600);
-  SetGain(0);
-  SetScanWidth(0);
-  SetInterval(1);
-  SetPause(false);
+  SetStartControls();
   Rx.ColumnX = 0;
   tick_.Install();
   PicturesChanged(true, true);

@@ -30,12 +30,7 @@ class CaptureTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetReceiverState();
-    Rx.WideMode = true;
-    SetCentreFreq(1600);
-    SetGain(0);
-    SetScanWidth(0);
-    SetInterval(1);
-    SetPause(false);
+    SetStartControls();
     Rx.SampleRate = 8000;
     Rx.DeviceIndex = 0;
     AllocateCaptureBuffers();

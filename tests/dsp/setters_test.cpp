@@ -10,18 +10,9 @@
 #include "dsp/filter_tables.h"
 #include "dsp/number_text.h"
 #include "dsp/receiver_state.h"
+#include "tests/dsp/recording_setter_sink.h"
 
 namespace {
-
-class RecordingSink : public SetterTextSink {
- public:
-  void SetterText(SetterControl control, std::string_view text) override {
-    texts[control] = std::string(text);
-    ++writes[control];
-  }
-  std::map<SetterControl, std::string> texts;
-  std::map<SetterControl, int> writes;
-};
 
 class SettersTest : public testing::Test {
  protected:
@@ -34,22 +25,13 @@ class SettersTest : public testing::Test {
     SetSetterTextSink(nullptr);
     SetDecimalSeparator(".");
   }
-  // The start-up sequence of the main window's creation.
-  void StartUp() {
-    Rx.WideMode = true;
-    SetCentreFreq(1600);
-    SetGain(0);
-    SetScanWidth(0);
-    SetInterval(1);
-    SetPause(false);
-  }
   std::string Text(SetterControl c) { return sink_.texts[c]; }
 
-  RecordingSink sink_;
+  RecordingSetterSink sink_;
 };
 
 TEST_F(SettersTest, StartUpGivesTheDefaultsAndTheirTexts) {
-  StartUp();
+  SetStartControls();
   EXPECT_EQ(Rx.CentreFreq, 1600);
   EXPECT_EQ(Rx.OutputRate, 4000);
   EXPECT_EQ(Rx.Interval, 1u);
@@ -94,7 +76,7 @@ class ScanWidthTable : public SettersTest, public testing::WithParamInterface<Mo
 
 TEST_P(ScanWidthTable, ModeSetsDecimatorRateIntervalAndFloor) {
   const ModeCase& m = GetParam();
-  StartUp();
+  SetStartControls();
   SetCentreFreq(0);
   Rx.FilterIndex = 7;
   Rx.DecimationCount = 1;
@@ -120,7 +102,7 @@ TEST_P(ScanWidthTable, ModeSetsDecimatorRateIntervalAndFloor) {
 INSTANTIATE_TEST_SUITE_P(AllModes, ScanWidthTable, testing::ValuesIn(kModes));
 
 TEST_F(SettersTest, ScanWidthRaisesTheCentreToTheFloorButNeverLowersIt) {
-  StartUp();
+  SetStartControls();
   SetCentreFreq(1000);
   SetScanWidth(0);
   EXPECT_EQ(Rx.CentreFreq, 1600);
@@ -143,7 +125,7 @@ TEST_F(SettersTest, ScanWidthRaisesTheCentreToTheFloorButNeverLowersIt) {
 }
 
 TEST_F(SettersTest, NarrowToWideReplacesTheUsersInterval) {
-  StartUp();
+  SetStartControls();
   SetScanWidth(6);
   SetInterval(640);
   SetScanWidth(5);
@@ -152,7 +134,7 @@ TEST_F(SettersTest, NarrowToWideReplacesTheUsersInterval) {
 }
 
 TEST_F(SettersTest, ScanWidthKeepsRingsHistoryAndOscillator) {
-  StartUp();
+  SetStartControls();
   Rx.RingI[5] = 1.5L;
   Rx.PreQ[9] = 2.5L;
   Rx.PreIndex = 11;
@@ -173,7 +155,7 @@ TEST_F(SettersTest, ScanWidthKeepsRingsHistoryAndOscillator) {
 }
 
 TEST_F(SettersTest, SampleRateDoesNotMoveTheFrequencyScale) {
-  StartUp();
+  SetStartControls();
   Rx.SampleRate = 7999.5L;
   SetScanWidth(0);
   EXPECT_EQ(Rx.OutputRate, 4000);

@@ -18,6 +18,7 @@
 #include "ui/locale_texts.h"
 #include "ui/picture_font.h"
 #include "ui/qt_picture_font.h"
+#include "tests/dsp/recording_setter_sink.h"
 
 // Remembers what the views tell the main window.
 class RecordingWindow : public DisplayWindow {
@@ -54,17 +55,6 @@ class RecordingWindow : public DisplayWindow {
   int dopplergram_changes = 0;
 };
 
-// Remembers what the setters publish, to see the centre-frequency box rewritten.
-class RecordingSetterSink : public SetterTextSink {
- public:
-  void SetterText(SetterControl control, std::string_view text) override {
-    texts[control] = std::string(text);
-    ++writes[control];
-  }
-  std::map<SetterControl, std::string> texts;
-  std::map<SetterControl, int> writes;
-};
-
 inline LocalTime At(int hour, int minute, int second = 0, int millisecond = 0) {
   LocalTime t;
   t.year = 2026;
@@ -83,7 +73,8 @@ class FixedClock : public Clock {
   LocalTime now = At(7, 0);
 };
 
-// Day/month/year and a 24-hour clock with seconds: "17/12/2026", "07:00:00".
+// Day/month/year and a 24-hour clock with seconds: "17/12/2026", "07:00:00";
+// the decimal separator the test chooses, a point at first.
 class FixedLocale : public LocaleTexts {
  public:
   std::string ShortDate(const LocalTime& t) const override {
@@ -96,7 +87,9 @@ class FixedLocale : public LocaleTexts {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     return text;
   }
-  std::string DecimalSeparator() const override { return "."; }
+  std::string DecimalSeparator() const override { return separator; }
+
+  std::string separator = ".";
 };
 
 // A fresh folder for the files of the running test; the caller removes it.

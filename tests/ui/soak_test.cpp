@@ -117,8 +117,16 @@ TEST_F(SoakTest, EveryColumnLoggedAndSavedOnceInSteadyMemory) {
     ASSERT_EQ(qGray(last.pixel(x, 102)), 255) << "column " << x << " was never drawn";
   }
 
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in quarantine, some hundreds of
+  // megabytes, so resident memory grows under it whatever the program does;
+  // its leak check stands in for this one there.
+  (void)at_end;
+  (void)after_first_minute;
+#else
   EXPECT_LE(at_end, after_first_minute + 1024)
       << "resident memory grew from " << after_first_minute << " kB to " << at_end << " kB";
+#endif
   fs::remove_all(folder);
 }
 

@@ -21,6 +21,7 @@
 #include "dsp/number_text.h"
 #include "dsp/receiver_state.h"
 #include "tests/audio/stand_in_backend.h"
+#include "tests/ui/display_fakes.h"
 #include "ui/error_report.h"
 #include "ui/locale_texts.h"
 #include "ui/main_window.h"
@@ -56,38 +57,6 @@ class BoxRecorder {
   }
 
   std::vector<ShownBox> boxes;
-};
-
-// Day/month/year, 24-hour time, and a decimal separator the test chooses.
-class TestLocale final : public LocaleTexts {
- public:
-  std::string ShortDate(const LocalTime& t) const override {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", t.day, t.month, t.year);
-    return text;
-  }
-  std::string LongTime(const LocalTime& t) const override {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return text;
-  }
-  std::string DecimalSeparator() const override { return separator; }
-
-  std::string separator = ".";
-};
-
-// 2026-12-17 07:00:00 until the test moves it.
-class StoppedClock final : public Clock {
- public:
-  StoppedClock() {
-    now.year = 2026;
-    now.month = 12;
-    now.day = 17;
-    now.hour = 7;
-  }
-  LocalTime Now() const override { return now; }
-
-  LocalTime now;
 };
 
 // The window with the system's beep counted and its file dialogs answered.
@@ -157,8 +126,8 @@ class WindowTest : public testing::Test {
 
   StandInBackend backend_;
   BoxRecorder boxes_;
-  TestLocale locale_;
-  StoppedClock clock_;
+  FixedLocale locale_;
+  FixedClock clock_;
   QtPictureFont font_;
   QTemporaryDir folder_;
   std::filesystem::path settings_path_;
