@@ -193,6 +193,9 @@ void TForm1::BuildControls(QWidget* client) {
   LevelLabel->setToolTip(QStringLiteral("Peak signal level"));
   PkFreqLbl = MakeLabel(GroupBox1, "PkFreqLbl", QString(), right, 2, 40, 76, 16);
   PkFreqLbl->setToolTip(QStringLiteral("Peak signal freq"));
+  // These two change with every tick: opaque, they repaint alone instead of
+  // with the group box and its frame behind them.
+  for (QLabel* label : {LevelLabel, PkFreqLbl}) label->setAutoFillBackground(true);
   PkFreqBtn = MakeButton(GroupBox1, "PkFreqBtn", QStringLiteral("Centre"),
                          QStringLiteral("Move peak to centre"), 16, 65, 52, 24);
 

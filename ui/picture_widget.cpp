@@ -66,7 +66,8 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   const QRect area = event->rect();
-  painter.fillRect(area, palette().window());
+  // Only a widget larger than its picture shows anything else.
+  if (!shown_.rect().contains(area)) painter.fillRect(area, palette().window());
   painter.drawImage(area, shown_, area);
 }
 
