@@ -51,13 +51,22 @@ void DisplayTick::Install() {
   installed_ = true;
 }
 
+void DisplayTick::SetSpectrumOnlyForColumns(bool on) {
+  spectrum_only_for_columns_ = on;
+  spectrum_.SetTraceDeferred(on);
+}
+
 void DisplayTick::DrawLastSpectrum() {
-  if (!skipped_.pending) return;
+  if (!skipped_.pending) {
+    spectrum_.DrawPendingTrace();
+    return;
+  }
   std::swap(Rx.HistI, skipped_.i);
   std::swap(Rx.HistQ, skipped_.q);
   std::swap(Rx.HistIndex, skipped_.index);
   ComputeSpectrum(skipped_.length);
   spectrum_.DrawSpectrum();
+  spectrum_.DrawPendingTrace();
   std::swap(Rx.HistI, skipped_.i);
   std::swap(Rx.HistQ, skipped_.q);
   std::swap(Rx.HistIndex, skipped_.index);

@@ -27,7 +27,8 @@ class DisplayTick {
   // spectrum afterwards. The pictures and read-outs come out the same (each
   // trace erases the one before it entirely), at a fraction of the cost where
   // columns are rare.
-  void SetSpectrumOnlyForColumns(bool on) { spectrum_only_for_columns_ = on; }
+  // The trace itself is drawn only by DrawLastSpectrum.
+  void SetSpectrumOnlyForColumns(bool on);
   void DrawLastSpectrum();
   ~DisplayTick();
 

@@ -48,21 +48,12 @@ void SpectrumView::DrawSpectrum() {
   }
 
   if (!window_.FreezeChecked()) {
-    picture_.SetPenColor(kWhite);
-    picture_.Polyline(Rx.PrevTrace);
-    // The grid comes after the erasing so that it mends what the old trace
-    // wiped, and before the new trace so that the trace lies on top.
-    picture_.SetPenColor(kGridGrey);
-    for (int j = 1; j <= 6; ++j) {
-      const int row = j * 165 / 6;
-      picture_.MoveTo(0, row);
-      picture_.LineTo(204, row);
+    if (trace_deferred_) {
+      pending_trace_ = points;
+      trace_pending_ = true;
+    } else {
+      DrawTrace(points);
     }
-    picture_.MoveTo(kCentreIndex, 0);
-    picture_.LineTo(kCentreIndex, kFloorRow);
-    picture_.SetPenColor(kBlack);
-    picture_.Polyline(points);
-    Rx.PrevTrace = points;
   }
 
   peak_level_ = peak_level;
@@ -71,6 +62,30 @@ void SpectrumView::DrawSpectrum() {
   Rx.PeakFreq = Extended(peak_index - kCentreIndex) * Rx.OutputRate / 256 + Rx.CentreFreq;
   window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(Rx.PeakFreq));
   window_.PicturesChanged(true, false);
+}
+
+void SpectrumView::DrawTrace(const std::array<TracePoint, kDisplayBins>& points) {
+  picture_.SetPenColor(kWhite);
+  picture_.Polyline(Rx.PrevTrace);
+  // The grid comes after the erasing so that it mends what the old trace
+  // wiped, and before the new trace so that the trace lies on top.
+  picture_.SetPenColor(kGridGrey);
+  for (int j = 1; j <= 6; ++j) {
+    const int row = j * 165 / 6;
+    picture_.MoveTo(0, row);
+    picture_.LineTo(204, row);
+  }
+  picture_.MoveTo(kCentreIndex, 0);
+  picture_.LineTo(kCentreIndex, kFloorRow);
+  picture_.SetPenColor(kBlack);
+  picture_.Polyline(points);
+  Rx.PrevTrace = points;
+}
+
+void SpectrumView::DrawPendingTrace() {
+  if (!trace_pending_) return;
+  trace_pending_ = false;
+  DrawTrace(pending_trace_);
 }
 
 void SpectrumView::Image2MouseDown(int x, int /*y*/) {

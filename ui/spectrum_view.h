@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include "dsp/receiver_state.h"
+#include "dsp/spectrum_analyser.h"
 #include "ui/display_window.h"
 #include "ui/indexed_bitmap.h"
 
@@ -19,6 +22,13 @@ class SpectrumView {
   // Redraws the trace from Rx.FftIm unless frozen; always updates the peak
   // read-outs and PeakFreq.
   void DrawSpectrum();
+
+  // For the renderer, which shows the picture only at the end: DrawSpectrum
+  // keeps the trace instead of drawing it, and DrawPendingTrace draws the
+  // last one kept. The picture comes out the same, since each trace erases
+  // the one before it entirely and the grid is drawn again every time.
+  void SetTraceDeferred(bool deferred) { trace_deferred_ = deferred; }
+  void DrawPendingTrace();
 
   // Any button at (x, y): the frequency under the pointer becomes the centre.
   void Image2MouseDown(int x, int y);
@@ -37,8 +47,13 @@ class SpectrumView {
   int PeakIndex() const { return peak_index_; }
 
  private:
+  void DrawTrace(const std::array<TracePoint, kDisplayBins>& points);
+
   DisplayWindow& window_;
   IndexedBitmap picture_;
   Extended peak_level_ = -999;
   int peak_index_ = 0;
+  bool trace_deferred_ = false;
+  bool trace_pending_ = false;
+  std::array<TracePoint, kDisplayBins> pending_trace_{};
 };

@@ -125,23 +125,31 @@ TEST_F(RendererTest, SkippedSpectraChangeNoOutput) {
   std::uniform_int_distribution<int> noise(-3000, 3000);
   for (short& s : samples) s = static_cast<short>(s / 2 + noise(random));
   WriteWav(input, samples);
-  std::string error;
-  const std::string eager = (folder_ / "eager").string();
-  const std::string lazy = (folder_ / "lazy").string();
-  for (const auto& [prefix, every] : {std::pair{eager, true}, std::pair{lazy, false}}) {
-    const auto command =
-        ParseCommandLine({"--render", input.string(), "--out", prefix, "--mode", "3", "--interval",
-                          "7", "--start", "2026-12-17T07:00:00"},
-                         error);
-    ASSERT_TRUE(command) << error;
-    ASSERT_EQ(RunRender(*command, errors_, nullptr, every), 0) << errors_.str();
+  // 62 ticks: the last one draws no column at interval 7, and does at 1.
+  const struct {
+    const char* mode;
+    const char* interval;
+    std::size_t columns;
+  } cases[] = {{"3", "7", 62 / 7}, {"0", "1", 62}};
+  for (const auto& c : cases) {
+    std::string error;
+    const std::string eager = (folder_ / ("eager" + std::string(c.interval))).string();
+    const std::string lazy = (folder_ / ("lazy" + std::string(c.interval))).string();
+    for (const auto& [prefix, every] : {std::pair{eager, true}, std::pair{lazy, false}}) {
+      const auto command =
+          ParseCommandLine({"--render", input.string(), "--out", prefix, "--mode", c.mode,
+                            "--interval", c.interval, "--start", "2026-12-17T07:00:00"},
+                           error);
+      ASSERT_TRUE(command) << error;
+      ASSERT_EQ(RunRender(*command, errors_, nullptr, every), 0) << errors_.str();
+    }
+    for (const char* suffix : {"-spectrum.bmp", "-dopplergram.bmp", "-peaks.csv"}) {
+      const std::string expected = Bytes(eager + suffix);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_TRUE(Bytes(lazy + suffix) == expected) << suffix << " at interval " << c.interval;
+    }
+    EXPECT_EQ(Lines(lazy + "-peaks.csv").size(), 1u + c.columns);
   }
-  for (const char* suffix : {"-spectrum.bmp", "-dopplergram.bmp", "-peaks.csv"}) {
-    const std::string expected = Bytes(eager + suffix);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_TRUE(Bytes(lazy + suffix) == expected) << suffix;
-  }
-  EXPECT_EQ(Lines(lazy + "-peaks.csv").size(), 1u + 62 / 7);
 }
 
 TEST_F(RendererTest, BadInputLeavesNoOutput) {
