@@ -13,12 +13,12 @@
 #include "dsp/number_text.h"
 #include "dsp/receiver_state.h"
 #include "dsp/spectrum_analyser.h"
+#include "tests/dsp/recording_setter_sink.h"
 #include "ui/clock.h"
 #include "ui/display_window.h"
 #include "ui/locale_texts.h"
 #include "ui/picture_font.h"
 #include "ui/qt_picture_font.h"
-#include "tests/dsp/recording_setter_sink.h"
 
 // Remembers what the views tell the main window.
 class RecordingWindow : public DisplayWindow {
