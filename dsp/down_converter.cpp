@@ -35,15 +35,26 @@ constexpr Extended kRingScale = 16384;
 constexpr int kPreDecimation = 40;
 constexpr int kTickSamples = 256;
 
-// Sum over taps[k] * ring[(start + k) mod length], k upwards from 0. The ring
-// is walked in two straight runs instead of a modulo per tap; the order of the
-// additions is the same, so the sums are too.
-Extended RingSum(const Extended* taps, const Extended* ring, int length, int start) {
-  Extended sum = 0;
+// The two sums over taps[k] * i[(start + k) mod length] and over
+// taps[k] * q[...], k upwards from 0. The rings are walked in two straight
+// runs instead of a modulo per tap, and both sums advance in the same loop so
+// that the processor overlaps their additions; each keeps its own order of
+// additions, so the sums are the same to the bit.
+void RingSums(const Extended* taps, const Extended* i, const Extended* q, int length, int start,
+              Extended& sum_i, Extended& sum_q) {
+  Extended a = 0;
+  Extended b = 0;
   const int first_run = length - start;
-  for (int k = 0; k < first_run; ++k) sum += taps[k] * ring[start + k];
-  for (int k = first_run; k < length; ++k) sum += taps[k] * ring[k - first_run];
-  return sum;
+  for (int k = 0; k < first_run; ++k) {
+    a += taps[k] * i[start + k];
+    b += taps[k] * q[start + k];
+  }
+  for (int k = first_run; k < length; ++k) {
+    a += taps[k] * i[k - first_run];
+    b += taps[k] * q[k - first_run];
+  }
+  sum_i = a;
+  sum_q = b;
 }
 
 }  // namespace
@@ -79,8 +90,9 @@ void ProcessSample(std::int16_t sample) {
       ring_input = false;
     } else {
       r.PreCount = 0;
-      const Extended a = RingSum(PreTaps.data(), r.PreI.data(), 128, r.PreIndex);
-      const Extended b = RingSum(PreTaps.data(), r.PreQ.data(), 128, r.PreIndex);
+      Extended a;
+      Extended b;
+      RingSums(PreTaps.data(), r.PreI.data(), r.PreQ.data(), 128, r.PreIndex, a, b);
       r.RingI[r.FilterIndex] = a / kRingScale;
       r.RingQ[r.FilterIndex] = b / kRingScale;
     }
@@ -90,8 +102,8 @@ void ProcessSample(std::int16_t sample) {
     r.FilterIndex = (r.FilterIndex + 1) % r.FilterLength;
     if (++r.DecimationCount >= r.DecimationFactor) {
       r.DecimationCount = 0;
-      r.HistI[r.HistIndex] = RingSum(r.FilterTaps, r.RingI.data(), r.FilterLength, r.FilterIndex);
-      r.HistQ[r.HistIndex] = RingSum(r.FilterTaps, r.RingQ.data(), r.FilterLength, r.FilterIndex);
+      RingSums(r.FilterTaps, r.RingI.data(), r.RingQ.data(), r.FilterLength, r.FilterIndex,
+               r.HistI[r.HistIndex], r.HistQ[r.HistIndex]);
       r.HistIndex = (r.HistIndex + 1) % 256;
     }
   }
