@@ -73,13 +73,10 @@ void BM_RenderHour(benchmark::State& state) {
   state.counters["x_realtime"] =
       benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
-// Modes at each end of the table and on each side of its middle, each at its
-// own default interval (mode 0's is the shortest, a column every tick).
+// Every mode, each at its own default interval (mode 0's is the shortest, a
+// column every tick).
 BENCHMARK(BM_RenderHour)
-    ->Args({0, 0})
-    ->Args({5, 0})
-    ->Args({6, 0})
-    ->Args({11, 0})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {0}})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
