@@ -5,7 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {}
+NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {
+  // The face paints the panel's colour around the dial itself, so the panel
+  // need not be painted behind the gauge every tick.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void NeedleGauge::SetValue(int value) {
   if (value == value_) return;
@@ -19,15 +23,39 @@ void NeedleGauge::SetBackColor(const QColor& colour) {
   update();
 }
 
-void NeedleGauge::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+namespace {
+
+// The dial is the upper half of an ellipse standing on the bottom edge.
+QRectF Dial(const QSize& size) {
+  return QRectF(0.5, 0.5, size.width() - 1.0, 2.0 * size.height() - 2.0);
+}
+
+}  // namespace
+
+const QPixmap& NeedleGauge::Face() {
+  const qreal ratio = devicePixelRatioF();
+  const QColor panel = palette().color(QPalette::Window);
+  if (face_.deviceIndependentSize() == QSizeF(size()) && face_.devicePixelRatio() == ratio &&
+      face_colour_ == back_colour_ && face_panel_ == panel)
+    return face_;
+  face_ = QPixmap(size() * ratio);
+  face_.setDevicePixelRatio(ratio);
+  face_.fill(panel);
+  QPainter painter(&face_);
   painter.setRenderHint(QPainter::Antialiasing);
-  // The dial is the upper half of an ellipse standing on the bottom edge.
-  const QRectF dial(0.5, 0.5, width() - 1.0, 2.0 * height() - 2.0);
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(back_colour_);
-  painter.drawPie(dial, 0, 180 * 16);
+  painter.drawPie(Dial(size()), 0, 180 * 16);
+  face_colour_ = back_colour_;
+  face_panel_ = panel;
+  return face_;
+}
 
+void NeedleGauge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, Face());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF dial = Dial(size());
   const double fraction =
       double(std::clamp(value_, kMinValue, kMaxValue) - kMinValue) / (kMaxValue - kMinValue);
   const double angle = std::numbers::pi * (1.0 - fraction);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 // A half-dial with a needle, without border or text: the input level. The
@@ -22,6 +23,14 @@ class NeedleGauge : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The dial without its needle, drawn again only when its colour, the
+  // panel's colour or the size changes: the needle moves every tick, the
+  // dial seldom changes.
+  const QPixmap& Face();
+
   int value_ = 0;
   QColor back_colour_ = Qt::white;
+  QPixmap face_;
+  QColor face_colour_;
+  QColor face_panel_;
 };
