@@ -33,7 +33,6 @@ Extended OscillatorStep(Extended centre, Extended rate) {
 constexpr Extended kOscillatorTurn = 6.283185307L;
 constexpr Extended kRingScale = 16384;
 constexpr int kPreDecimation = 40;
-constexpr int kTickSamples = 256;
 
 // The two sums over taps[k] * i[(start + k) mod length] and over
 // taps[k] * q[...], k upwards from 0. The rings are walked in two straight

@@ -1,6 +1,5 @@
 #include "dsp/number_text.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +105,10 @@ std::string NotANumberText(Extended x) {
   return x < 0 ? "-INF" : "INF";
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 }  // namespace
 
 std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
@@ -162,19 +165,54 @@ std::string FormatGeneral(Extended x, std::string_view separator) {
   return text;
 }
 
-bool ParseDecimal(std::string_view text, Extended& value) {
-  std::string_view rest = text;
-  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
-  // from_chars alone would take "inf", "nan" and hexadecimal-looking forms.
-  if (rest.empty() ||
-      !(std::isdigit(static_cast<unsigned char>(rest.front())) || rest.front() == '.')) {
-    return false;
+std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
+                                   bool blanks_allowed) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (blanks_allowed)
+    while (i < n && text[i] == ' ') ++i;
+
+  // The number is rebuilt with a point, so that the conversion itself never
+  // depends on the process's locale.
+  std::string number;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number += '-';
+    ++i;
   }
-  Extended parsed = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parsed);
-  if (error != std::errc() || end != rest.data() + rest.size()) return false;
-  value = text.front() == '-' ? -parsed : parsed;
-  return true;
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) {
+    number += text[i++];
+    ++digits;
+  }
+  if (!separator.empty() && text.substr(i).starts_with(separator)) {
+    i += separator.size();
+    number += '.';
+    while (i < n && IsDigit(text[i])) {
+      number += text[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    number += 'e';
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    std::size_t exponent_digits = 0;
+    while (i < n && IsDigit(text[i])) {
+      number += text[i++];
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (blanks_allowed)
+    while (i < n && text[i] == ' ') ++i;
+  if (i != n) return std::nullopt;
+
+  Extended value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }
 
 void SetDecimalSeparator(std::string_view separator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,14 @@ std::string FormatFixed(Extended x, int decimals, std::string_view separator = "
 // "1.5E20") only for magnitudes of 1e15 and above and non-zero ones below 1e-5.
 std::string FormatGeneral(Extended x, std::string_view separator = ".");
 
-// Reads a whole text as a plain decimal number with a point, whatever the
-// locale: optional sign, digits with an optional point, optional exponent.
-// Fails on anything else, on "inf" and "nan", and on values outside the
-// extended range.
-bool ParseDecimal(std::string_view text, Extended& value);
+// The number rules shared by the options, the settings file, the setup
+// dialog and the centre-frequency entry: an optional sign, digits with an
+// optional decimal separator (at least one digit), an optional exponent ("E"
+// or "e", an optional sign, digits). Values outside the extended range, "inf"
+// and "nan" do not convert. With blanks, blanks may stand before and after
+// the number. The conversion never depends on the process's locale.
+std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
+                                   bool blanks_allowed);
 
 // The user's decimal separator, used by every text the program shows. The
 // window sets it from the locale at start-up; it is "." until then.

@@ -95,12 +95,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (option == "--centre") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      Extended centre = 0;
-      if (!ParseDecimal(*v, centre) || !(centre > 0 && centre < 4000)) {
+      const std::optional<Extended> centre = ParseFloat(*v, ".", false);
+      if (!centre || !(*centre > 0 && *centre < 4000)) {
         error = "--centre must be a frequency in Hz above 0 and below 4000, not '" + *v + "'";
         return std::nullopt;
       }
-      c.centre = centre;
+      c.centre = *centre;
     } else if (option == "--gain") {
       const std::string* v = value();
       if (!v) return std::nullopt;
@@ -148,12 +148,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (option == "--duration") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      Extended seconds = 0;
-      if (!ParseDecimal(*v, seconds) || !(seconds > 0) || seconds > 1e9L) {
+      const std::optional<Extended> seconds = ParseFloat(*v, ".", false);
+      if (!seconds || !(*seconds > 0) || *seconds > 1e9L) {
         error = "--duration must be a number of seconds above 0, not '" + *v + "'";
         return std::nullopt;
       }
-      c.duration_seconds = static_cast<double>(seconds);
+      c.duration_seconds = static_cast<double>(*seconds);
     } else {
       error = "unknown option '" + option + "' (try --help)";
       return std::nullopt;

@@ -1,7 +1,6 @@
 #include "ui/display_tick.h"
 
 #include <cmath>
-#include <utility>
 
 #include "dsp/down_converter.h"
 #include "dsp/receiver_state.h"
@@ -57,20 +56,12 @@ void DisplayTick::SetSpectrumOnlyForColumns(bool on) {
 }
 
 void DisplayTick::DrawLastSpectrum() {
-  if (!skipped_.pending) {
-    spectrum_.DrawPendingTrace();
-    return;
+  if (skipped_length_) {
+    ComputeSpectrum(*skipped_length_);
+    spectrum_.DrawSpectrum();
+    skipped_length_.reset();
   }
-  std::swap(Rx.HistI, skipped_.i);
-  std::swap(Rx.HistQ, skipped_.q);
-  std::swap(Rx.HistIndex, skipped_.index);
-  ComputeSpectrum(skipped_.length);
-  spectrum_.DrawSpectrum();
   spectrum_.DrawPendingTrace();
-  std::swap(Rx.HistI, skipped_.i);
-  std::swap(Rx.HistQ, skipped_.q);
-  std::swap(Rx.HistIndex, skipped_.index);
-  skipped_.pending = false;
 }
 
 void DisplayTick::Timer1Timer() {
@@ -87,13 +78,9 @@ void DisplayTick::Timer1Timer() {
   const int length = TickTransformLength(Rx.Interval, Rx.OutputRate);
   const bool column_due = Rx.TickCount + 1u >= Rx.Interval && !Rx.Paused;
   if (spectrum_only_for_columns_ && !column_due) {
-    skipped_.pending = true;
-    skipped_.length = length;
-    skipped_.i = Rx.HistI;
-    skipped_.q = Rx.HistQ;
-    skipped_.index = Rx.HistIndex;
+    skipped_length_ = length;
   } else {
-    skipped_.pending = false;
+    skipped_length_.reset();
     ComputeSpectrum(length);
     spectrum_.DrawSpectrum();
   }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "ui/clock.h"
 #include "ui/display_window.h"
@@ -21,14 +21,14 @@ class DisplayTick {
   // Makes ProcessSample run this tick (and undoes it on destruction).
   void Install();
 
-  // For the renderer, which shows no spectrum until the end: compute and draw
-  // the spectrum only on ticks that draw a dopplergram column, and keep the
-  // history of the others so that DrawLastSpectrum can draw the last tick's
-  // spectrum afterwards. The pictures and read-outs come out the same (each
-  // trace erases the one before it entirely), at a fraction of the cost where
-  // columns are rare.
-  // The trace itself is drawn only by DrawLastSpectrum.
+  // For the renderer, which shows no spectrum until the end: compute the
+  // spectrum only on ticks that draw a dopplergram column, and draw the trace
+  // only in DrawLastSpectrum. The pictures and read-outs come out the same
+  // (each trace erases the one before it entirely), at a fraction of the cost
+  // where columns are rare.
   void SetSpectrumOnlyForColumns(bool on);
+  // Draws the last tick's spectrum. The history must still be as that tick
+  // left it: call it before feeding the samples that follow the last tick.
   void DrawLastSpectrum();
   ~DisplayTick();
 
@@ -40,14 +40,8 @@ class DisplayTick {
   const LocaleTexts& locale_;
   bool installed_ = false;
   bool spectrum_only_for_columns_ = false;
-  // The history as the last tick left it, when that tick skipped its spectrum.
-  struct History {
-    bool pending = false;
-    int length = 0;
-    std::array<Extended, 256> i{};
-    std::array<Extended, 256> q{};
-    std::uint16_t index = 0;
-  } skipped_;
+  // The transform length of the last tick, when it skipped its spectrum.
+  std::optional<int> skipped_length_;
   // The caption shows whole seconds: it is formatted again only when they change.
   LocalTime caption_time_{0, 0, 0, -1, 0, 0, 0};
 };

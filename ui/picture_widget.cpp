@@ -33,6 +33,10 @@ PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
                            : QImage(picture.Width(), picture.Height(), QImage::Format_RGB32)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  const std::vector<Rgb>& palette = picture_.Palette();
+  for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
+    colours_[i] =
+        qRgb(int(palette[i] >> 16 & 0xFF), int(palette[i] >> 8 & 0xFF), int(palette[i] & 0xFF));
 }
 
 void PictureWidget::Changed() {
@@ -51,16 +55,11 @@ void PictureWidget::ColumnsChanged(int left, int right, bool scrolled) {
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
   if (stale_ && !grey_palette_) {
-    std::array<QRgb, 256> colours{};
-    const std::vector<Rgb>& palette = picture_.Palette();
-    for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i)
-      colours[i] =
-          qRgb(int(palette[i] >> 16 & 0xFF), int(palette[i] >> 8 & 0xFF), int(palette[i] & 0xFF));
     const int width = picture_.Width();
     for (int y = 0; y < picture_.Height(); ++y) {
       const std::uint8_t* from = picture_.Pixels() + std::size_t(y) * width;
       QRgb* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-      for (int x = 0; x < width; ++x) to[x] = colours[from[x]];
+      for (int x = 0; x < width; ++x) to[x] = colours_[from[x]];
     }
     stale_ = false;
   }

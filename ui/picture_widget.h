@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "ui/indexed_bitmap.h"
@@ -37,5 +38,7 @@ class PictureWidget : public QWidget {
   // Otherwise a copy in screen colours, kept from paint to paint, so that
   // showing a picture allocates nothing.
   QImage shown_;
+  // The palette in screen colours, for that copy.
+  std::array<QRgb, 256> colours_{};
   bool stale_ = true;
 };

@@ -17,5 +17,14 @@ QDateTime FromLocalTime(const LocalTime& time, bool utc) {
 }
 
 LocalTime RecordingClock::Now() const {
-  return ToLocalTime(start_.addMSecs(samples_ / 8));
+  const std::int64_t moment = start_ms_ + samples_ / 8;
+  // Seconds since the epoch, rounded down also before it.
+  const std::int64_t second = moment / 1000 - (moment % 1000 < 0);
+  if (second != cached_second_) {
+    cached_ = ToLocalTime(start_.addMSecs(second * 1000 - start_ms_));
+    cached_second_ = second;
+  }
+  LocalTime now = cached_;
+  now.millisecond = int(moment - second * 1000);
+  return now;
 }

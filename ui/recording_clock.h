@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <limits>
 
 #include "ui/clock.h"
 
@@ -12,16 +13,20 @@
 class RecordingClock : public Clock {
  public:
   // start in local time, or in UTC (then every time it gives is UTC).
-  explicit RecordingClock(const QDateTime& start) : start_(start) {}
+  explicit RecordingClock(const QDateTime& start)
+      : start_(start), start_ms_(start.toMSecsSinceEpoch()) {}
   void SetSamplesFed(std::int64_t samples) { samples_ = samples; }
   LocalTime Now() const override;
 
  private:
   QDateTime start_;
+  std::int64_t start_ms_;
   std::int64_t samples_ = 0;
   // The local time of the last whole second asked for: turning a moment into
   // local time looks up the time zone, and the ticks ask 31 times a second.
-  mutable std::int64_t cached_second_ = -1;
+  // Offsets change only on whole seconds, so within one only the
+  // milliseconds differ.
+  mutable std::int64_t cached_second_ = std::numeric_limits<std::int64_t>::min();
   mutable LocalTime cached_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/renderer.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -141,19 +142,30 @@ int RunRender(const CommandLine& c, std::ostream& err,
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
 
+  // The samples after the last whole tick are held back until the input
+  // ends, so that the last tick's history is still there for its spectrum.
   std::array<std::int16_t, 4096> samples;
+  std::size_t held = 0;
   std::int64_t fed = 0;
-  for (;;) {
-    const std::size_t count = reader->Read(samples.data(), samples.size());
-    if (count == 0) break;
+  const auto feed = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       clock.SetSamplesFed(++fed);
       ProcessSample(samples[i]);
     }
+  };
+  for (;;) {
+    const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
+    if (count == 0) break;
+    const std::size_t total = held + count;
+    const std::size_t whole_ticks = total - total % kTickSamples;
+    feed(whole_ticks);
+    held = total - whole_ticks;
+    std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
     if (progress) progress(fed);
   }
   SetSetterTextSink(nullptr);
   tick.DrawLastSpectrum();
+  feed(held);
 
   auto fail = [&](const std::string& message) {
     err << "vennoscope: " << message << "\n";

@@ -24,8 +24,8 @@ bool IsDigit(char c) {
 
 // The text between quotes. The message reaches the user through what(),
 // which ends at the first NUL byte: a NUL in the text would cut the message
-// short, so it is shown as the replacement character, as are other bytes
-// that are not text.
+// short, so it is shown as the replacement character. (Bytes that are not
+// UTF-8 become that character when the window turns the message into text.)
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
   for (const char c : text) {
@@ -88,56 +88,6 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
-
-std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
-                                   bool blanks_allowed) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (blanks_allowed)
-    while (i < n && text[i] == ' ') ++i;
-
-  // The number is rebuilt with a point, so that the conversion itself never
-  // depends on the process's locale.
-  std::string number;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') number += '-';
-    ++i;
-  }
-  std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) {
-    number += text[i++];
-    ++digits;
-  }
-  if (!separator.empty() && text.substr(i).starts_with(separator)) {
-    i += separator.size();
-    number += '.';
-    while (i < n && IsDigit(text[i])) {
-      number += text[i++];
-      ++digits;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    number += 'e';
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    std::size_t exponent_digits = 0;
-    while (i < n && IsDigit(text[i])) {
-      number += text[i++];
-      ++exponent_digits;
-    }
-    if (exponent_digits == 0) return std::nullopt;
-  }
-  if (blanks_allowed)
-    while (i < n && text[i] == ' ') ++i;
-  if (i != n) return std::nullopt;
-
-  Extended value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
 
 Extended TextToFloat(std::string_view text, std::string_view separator) {
   const std::optional<Extended> value = ParseFloat(text, separator, true);

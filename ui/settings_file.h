@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dsp/extended.h"
+#include "dsp/number_text.h"
 
 // A text that does not convert to the number asked for. The message is the
 // one the user sees: "'abc' is not a valid floating point value".
@@ -15,14 +16,6 @@ class ConversionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The number rules shared by the settings file, the setup dialog and the
-// centre-frequency entry: an optional sign, digits with an optional decimal
-// separator (at least one digit), an optional exponent ("E" or "e", an
-// optional sign, digits). Values outside the extended range, "inf" and "nan"
-// do not convert. With blanks, blanks may stand before and after the number.
-std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
-                                   bool blanks_allowed);
 
 // ParseFloat with blanks allowed, or ConversionError "'text' is not a valid
 // floating point value".

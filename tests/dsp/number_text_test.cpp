@@ -85,7 +85,7 @@ TEST(NumberText, NonFiniteValuesHaveAText) {
   EXPECT_EQ(FormatGeneral(std::numeric_limits<Extended>::quiet_NaN()), "NAN");
 }
 
-TEST(ParseDecimal, TakesAPlainDecimalWithAPointAndNothingElse) {
+TEST(ParseFloat, TakesAPlainDecimalWithAPointAndNothingElse) {
   const struct {
     const char* text;
     bool ok;
@@ -98,8 +98,8 @@ TEST(ParseDecimal, TakesAPlainDecimalWithAPointAndNothingElse) {
       {"1.2.3", false, 0},
   };
   for (const auto& c : cases) {
-    Extended value = -1;
-    EXPECT_EQ(ParseDecimal(c.text, value), c.ok) << '"' << c.text << '"';
+    const std::optional<Extended> value = ParseFloat(c.text, ".", false);
+    EXPECT_EQ(value.has_value(), c.ok) << '"' << c.text << '"';
     if (c.ok) {
       EXPECT_EQ(value, c.value) << c.text;
     }
