@@ -148,12 +148,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (option == "--duration") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      const std::optional<Extended> seconds = ParseFloat(*v, ".", false);
-      if (!seconds || !(*seconds > 0) || *seconds > 1e9L) {
+      const std::optional<Extended> parsed = ParseFloat(*v, ".", false);
+      // Checked as the double it is kept in: a tiny extended value is 0 there.
+      const double seconds = parsed ? static_cast<double>(*parsed) : 0;
+      if (!(seconds > 0) || seconds > 1e9) {
         error = "--duration must be a number of seconds above 0, not '" + *v + "'";
         return std::nullopt;
       }
-      c.duration_seconds = static_cast<double>(*seconds);
+      c.duration_seconds = seconds;
     } else {
       error = "unknown option '" + option + "' (try --help)";
       return std::nullopt;

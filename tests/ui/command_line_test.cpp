@@ -69,6 +69,11 @@ TEST(CommandLine, BadOptionsNameWhatIsWrong) {
       {{"--out", "p"}, "--render"},
       {{"--demo", "--input", "x.wav"}, "one input"},
       {{"--frobnicate"}, "unknown option"},
+      {{"--duration", "0"}, "--duration"},
+      {{"--duration", "-5"}, "--duration"},
+      // Above 0 in extended precision, 0 as the double the duration is kept in.
+      {{"--duration", "17e-773"}, "--duration"},
+      {{"--duration", "2e9"}, "--duration"},
   };
   for (const auto& c : cases) {
     std::string error;
