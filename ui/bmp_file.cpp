@@ -1,13 +1,13 @@
 #include "ui/bmp_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "ui/replace_file.h"
 
 namespace {
 
@@ -81,35 +81,6 @@ std::string Failure(const std::string& path, int error) {
   return "Cannot write " + path + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  return true;
-}
-
-// Creates a new file beside the target under a name nobody else uses; its
-// permissions follow the umask, as for any file the user saves.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path directory = target.parent_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A long target name is cut so that the scratch name stays within NAME_MAX.
-    const std::string name = "." + target.filename().string().substr(0, 100) + "." +
-                             std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-    temporary = directory.empty() ? std::filesystem::path(name) : directory / name;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std::string& path) {
@@ -134,19 +105,8 @@ std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std:
   }
 
   const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-
-  std::filesystem::path temporary;
-  const int fd = CreateTemporary(target, temporary);
-  if (fd < 0) return Failure(path, errno);
-
-  int error = 0;
-  if (!WriteAll(fd, bytes)) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return Failure(path, error);
-  }
+  const int error = ReplaceFile(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (error != 0) return Failure(path, error);
   return std::nullopt;
 }

@@ -1,7 +1,5 @@
 #include "ui/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <system_error>
 
 #include "dsp/receiver_state.h"
+#include "ui/replace_file.h"
 
 namespace {
 
@@ -67,24 +66,6 @@ std::string SystemMessage(int error) {
 
 std::string WriteFailure(const std::filesystem::path& path, int error) {
   return "Cannot write " + path.string() + ": " + SystemMessage(error);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(std::size_t(written));
-  }
-  return true;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -194,24 +175,7 @@ std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path) 
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
 
-  // A fresh, unpredictable name: nothing planted beside the file can redirect the write.
-  std::string temporary = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return WriteFailure(path, errno);
-  ::fchmod(fd, NewFileMode());
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const int write_error = errno;
-  const bool closed = ::close(fd) == 0;
-  const int close_error = errno;
-  if (!written || !closed) {
-    ::unlink(temporary.c_str());
-    return WriteFailure(path, !written ? write_error : close_error);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int rename_error = errno;
-    ::unlink(temporary.c_str());
-    return WriteFailure(path, rename_error);
-  }
+  if (const int error = ReplaceFile(path, bytes); error != 0) return WriteFailure(path, error);
   return std::nullopt;
 }
 
