@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/command_line.h"
-#include "ui/qt_picture_font.h"
-#include "ui/renderer.h"
+#include "app/command_line.h"
+#include "picture/qt_picture_font.h"
+#include "app/renderer.h"
 
 namespace {
 

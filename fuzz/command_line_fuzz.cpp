@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/command_line.h"
+#include "app/command_line.h"
 
 // The input is the argument list with each argument ended by a NUL byte.
 // Either a command line within the options' ranges, or a message.

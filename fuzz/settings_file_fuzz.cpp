@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dsp/receiver_state.h"
-#include "ui/settings_file.h"
+#include "gui/settings_file.h"
 
 // Any bytes as the settings file: the values, or a ConversionError whose whole
 // message reaches the user.

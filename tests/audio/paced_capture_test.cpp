@@ -10,7 +10,7 @@
 #include "audio/capture_device_names.h"
 #include "audio/soundcard.h"
 #include "audio/wave_in_backend.h"
-#include "audio/wave_in_pump.h"
+#include "gui/wave_in_pump.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/event_loop.h"
 #include "tests/audio/raw_sample_file.h"

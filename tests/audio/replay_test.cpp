@@ -12,7 +12,7 @@
 #include "audio/paced_device.h"
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
-#include "audio/wave_in_pump.h"
+#include "gui/wave_in_pump.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/event_loop.h"
 

@@ -17,10 +17,10 @@
 
 #include "dsp/number_text.h"
 #include "tests/audio/recording_test_files.h"
-#include "ui/command_line.h"
-#include "ui/picture_font.h"
-#include "ui/qt_picture_font.h"
-#include "ui/renderer.h"
+#include "app/command_line.h"
+#include "picture/picture_font.h"
+#include "picture/qt_picture_font.h"
+#include "app/renderer.h"
 
 namespace {
 

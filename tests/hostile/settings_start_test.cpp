@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dsp/receiver_state.h"
-#include "tests/ui/window_test_fixture.h"
+#include "tests/gui/window_test_fixture.h"
 
 namespace {
 

@@ -1,0 +1,69 @@
+#include <QGuiApplication>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "audio/capture_device_names.h"
+#include "app/application.h"
+#include "app/command_line.h"
+#include "picture/qt_picture_font.h"
+#include "app/renderer.h"
+
+namespace {
+
+// Scripts read the renderer's standard error: one line on failure, nothing
+// else. Qt's own notes (an unset runtime folder and the like) stay out of it.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) std::cerr << "vennoscope: " << message.toStdString() << "\n";
+}
+
+int Render(int argc, char** argv, const CommandLine& command) {
+  // No window: the picture font is all the renderer needs of Qt.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQtMessages);
+  QGuiApplication app(argc, argv);
+  try {
+    QtPictureFont font;
+    SetPictureFont(&font);
+    const int status = RunRender(command, std::cerr);
+    SetPictureFont(nullptr);
+    return status;
+  } catch (const std::exception& e) {
+    std::cerr << "vennoscope: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto command = ParseCommandLine(args, error);
+  if (!command) {
+    std::cerr << "vennoscope: " << error << "\n";
+    return 2;
+  }
+  switch (command->action) {
+    case CommandLine::Action::Help:
+      std::cout << HelpText();
+      return 0;
+    case CommandLine::Action::ListDevices:
+      PrintCaptureDevices(std::cout);
+      return 0;
+    case CommandLine::Action::Render:
+      return Render(argc, argv, *command);
+    case CommandLine::Action::Window:
+      break;
+  }
+  StartOptions options;
+  options.demo = command->demo;
+  options.input_file = command->input_file;
+  options.autosave_dir = command->autosave_dir;
+  options.autosave_png = command->autosave_png;
+  options.log_file = command->log_file;
+  options.utc = command->utc;
+  options.duration_seconds = command->duration_seconds;
+  return RunApplication(argc, argv, options);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/clock.h"
+#include "display/display_window.h"
+#include "display/dopplergram_view.h"
+#include "display/locale_texts.h"
+
+// Auto-save: a series of dopplergram pictures in which every column drawn
+// appears exactly once. The series keeps a picture of its own, drawn column
+// for column with the view, so that clearing or scrolling the view loses
+// nothing from it: each time 792 columns are in it, and once more at the end,
+// it is annotated as Save Dopplergram annotates and written to the folder as
+// YYYYMMDD-HHMMSS.bmp (or .png), named by the time of its first column.
+class AutoSave {
+ public:
+  // window gives the centre-frequency text of the annotations.
+  AutoSave(std::string folder, bool png, const DisplayWindow& window, const LocaleTexts& locale);
+
+  const std::string& Folder() const { return folder_; }
+
+  // After the view has drawn a column at this time (from the same spectrum).
+  // Writes a picture when it completes one; returns the message of a failed
+  // write (that picture is lost, the series goes on).
+  std::optional<std::string> ColumnDrawn(const LocalTime& time, std::string_view title);
+
+  // Writes the columns not yet saved, if any.
+  std::optional<std::string> Finish(std::string_view title);
+
+  int PendingColumns() const { return column_x_; }
+  // The files written so far, in order.
+  int PicturesWritten() const { return pictures_written_; }
+  const std::string& LastFile() const { return last_file_; }
+
+ private:
+  class FixedClock : public Clock {
+   public:
+    LocalTime Now() const override { return now; }
+    LocalTime now;
+  };
+  class SeriesWindow : public DisplayWindow {
+   public:
+    explicit SeriesWindow(const DisplayWindow& main) : main_(main) {}
+    void DisplayText(DisplayControl, std::string_view) override {}
+    void SetReadoutsEnabled(bool) override {}
+    void SetGauge(int, Rgb) override {}
+    bool FreezeChecked() const override { return false; }
+    std::string CfreqEditText() const override { return main_.CfreqEditText(); }
+    void Beep() override {}
+    void PicturesChanged(bool, bool) override {}
+
+   private:
+    const DisplayWindow& main_;
+  };
+
+  std::optional<std::string> Write(std::string_view title);
+  // Runs f with the series' own column position and last column time in the
+  // receiver's place, which the view's drawing uses.
+  template <typename F>
+  void AsSeries(F f);
+
+  std::string folder_;
+  bool png_;
+  FixedClock clock_;
+  SeriesWindow window_;
+  DopplergramView view_;
+  std::uint16_t column_x_ = 0;
+  Extended last_column_time_ = 0;
+  LocalTime first_time_;
+  int pictures_written_ = 0;
+  std::string last_file_;
+};
+
+// "20261217-070000" for 2026-12-17 07:00:00.
+std::string AutoSaveName(const LocalTime& time);

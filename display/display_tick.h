@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "display/clock.h"
+#include "display/display_window.h"
+#include "display/dopplergram_view.h"
+#include "display/locale_texts.h"
+#include "display/spectrum_view.h"
+
+// The heartbeat of the displays, run by the sample stream after every 256th
+// input sample: caption clock, spectrum, dopplergram column, level gauge.
+class DisplayTick {
+ public:
+  DisplayTick(SpectrumView& spectrum, DopplergramView& dopplergram, DisplayWindow& window,
+              const Clock& clock, const LocaleTexts& locale);
+
+  void Timer1Timer();
+
+  // Makes ProcessSample run this tick (and undoes it on destruction).
+  void Install();
+
+  // For the renderer, which shows no spectrum until the end: compute the
+  // spectrum only on ticks that draw a dopplergram column, and draw the trace
+  // only in DrawLastSpectrum. The pictures and read-outs come out the same
+  // (each trace erases the one before it entirely), at a fraction of the cost
+  // where columns are rare.
+  void SetSpectrumOnlyForColumns(bool on);
+  // Draws the last tick's spectrum. The history must still be as that tick
+  // left it: call it before feeding the samples that follow the last tick.
+  void DrawLastSpectrum();
+  ~DisplayTick();
+
+ private:
+  SpectrumView& spectrum_;
+  DopplergramView& dopplergram_;
+  DisplayWindow& window_;
+  const Clock& clock_;
+  const LocaleTexts& locale_;
+  bool installed_ = false;
+  bool spectrum_only_for_columns_ = false;
+  // The transform length of the last tick, when it skipped its spectrum.
+  std::optional<int> skipped_length_;
+  // The caption shows whole seconds: it is formatted again only when they change.
+  LocalTime caption_time_{0, 0, 0, -1, 0, 0, 0};
+};
+
+// The tick's transform length for an interval and output rate: 16..256.
+int TickTransformLength(std::uint32_t interval, Extended output_rate);

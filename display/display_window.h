@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "display/clock.h"
+#include "picture/indexed_bitmap.h"
+
+// The texts the views and the tick write into the main window.
+enum class DisplayControl {
+  Caption,     // the window caption, stamped by every tick
+  LevelLabel,  // peak level, "... dB"
+  PkFreqLbl,   // peak frequency, "... Hz"
+  Label7,      // level under the pointer, "... dB"
+  Label8,      // frequency under the pointer, "... Hz"
+};
+
+// What the views and the display tick need of the main window. The window
+// implements it; tests and the headless renderer use stand-ins.
+class DisplayWindow {
+ public:
+  virtual ~DisplayWindow() = default;
+  virtual void DisplayText(DisplayControl control, std::string_view text) = 0;
+  // Label7 and Label8 together: greyed when disabled, keeping their texts.
+  virtual void SetReadoutsEnabled(bool enabled) = 0;
+  // Gauge1: value 0..32767 (the gauge shows larger values at its end), back colour.
+  virtual void SetGauge(int value, Rgb back_colour) = 0;
+  // CheckBox1, "Freeze".
+  virtual bool FreezeChecked() const = 0;
+  // The current text of CfreqEdit, as typed.
+  virtual std::string CfreqEditText() const = 0;
+  // The system's default warning sound.
+  virtual void Beep() = 0;
+  // A picture was drawn on and should be shown again.
+  virtual void PicturesChanged(bool spectrum, bool dopplergram) = 0;
+  // A column was drawn: the picture changed from x = left to right, after
+  // shifting one pixel to the left if scrolled. A window can move what it
+  // shows instead of painting it all again.
+  virtual void DopplergramColumnDrawn(int /*left*/, int /*right*/, bool /*scrolled*/) {
+    PicturesChanged(false, true);
+  }
+  // A dopplergram column has just been drawn, stamped with this time (the
+  // moment the peak log records for it).
+  virtual void DopplerColumnDrawn(const LocalTime& /*time*/) {}
+};

@@ -1,0 +1,145 @@
+#include "display/dopplergram_view.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/number_text.h"
+#include "dsp/receiver_state.h"
+#include "dsp/setters.h"
+#include "dsp/spectrum_analyser.h"
+#include "picture/picture_file.h"
+
+namespace {
+
+constexpr int kSeparatorRow = 205;
+constexpr int kTimeStripTop = 206;
+constexpr int kAnnotationTop = 220;
+constexpr int kAnnotationRight = 793;
+constexpr int kAnnotationBottom = 236;
+constexpr int kLastSpectrumRow = kDisplayBins - 1;
+
+// 255 / 42.7, about 5.97 log-power units (60 dB), spans white to black.
+constexpr Extended kGreyScale = 42.7L;
+
+constexpr std::int64_t kMillisecondsPerMinute = 60'000;
+constexpr std::int64_t kMillisecondsPerTenMinutes = 600'000;
+constexpr std::int64_t kMillisecondsPerHour = 3'600'000;
+
+// Columns this far apart or more are too sparse for the shorter marks.
+constexpr std::uint32_t kMinuteMarkIntervalLimit = 320;
+constexpr std::uint32_t kTenMinuteMarkIntervalLimit = 2560;
+
+}  // namespace
+
+DopplergramView::DopplergramView(DisplayWindow& window, const Clock& clock,
+                                 const LocaleTexts& locale)
+    : window_(window),
+      clock_(clock),
+      locale_(locale),
+      picture_(IndexedBitmap::DopplergramPicture()) {}
+
+void DopplergramView::StartupClear() {
+  picture_.FillRect(0, 0, picture_.Width(), picture_.Height());
+  picture_.MoveTo(0, kSeparatorRow);
+  picture_.LineTo(picture_.Width() - 1, kSeparatorRow);
+  window_.PicturesChanged(false, true);
+}
+
+void DopplergramView::ClearBtnClick() {
+  picture_.SetBrushColor(kWhite);
+  StartupClear();
+  Rx.ColumnX = 0;
+}
+
+void DopplergramView::DrawDopplerColumn() {
+  const bool scrolled = Rx.ColumnX == kViewWidth;
+  if (scrolled) {
+    picture_.CopyRect(0, 0, 1, 0, kViewWidth - 1, kViewHeight);
+    Rx.ColumnX = kViewWidth - 1;
+  }
+  const int x = Rx.ColumnX;
+  int changed_left = x;
+
+  for (int i = 0; i < kDisplayBins; ++i) {
+    Extended v = (DisplayLevel(i) + Rx.Gain) * kGreyScale;
+    if (v > 255) v = 255;
+    // Also catches a level that is not a number: it paints white.
+    if (!(v >= 0)) v = 0;
+    // rint: to nearest, ties to even, as the program never leaves the default mode.
+    const int level = static_cast<int>(std::rint(v));
+    picture_.SetPixel(x, kLastSpectrumRow - i, Grey(255 - level));
+  }
+
+  picture_.SetPixel(x, kSeparatorRow, kBlack);
+  for (int y = kTimeStripTop; y < kAnnotationTop; ++y) picture_.SetPixel(x, y, kWhite);
+
+  const LocalTime now = clock_.Now();
+  // Whole milliseconds, not fractions of a day times 1440: the fraction of
+  // an exact minute can fall a hair short of it and lose its mark.
+  const std::int64_t now_ms = now.MillisecondOfDay();
+  const std::int64_t last_ms = MillisecondOfDay(Rx.LastColumnTime);
+  const auto turned = [&](std::int64_t period) { return now_ms / period != last_ms / period; };
+
+  // The marks share the pen, so each line goes on from where the shorter one
+  // ended and only the longest shows.
+  picture_.SetPenColor(kBlack);
+  picture_.MoveTo(x, kTimeStripTop);
+  if (turned(kMillisecondsPerMinute) && Rx.Interval < kMinuteMarkIntervalLimit)
+    picture_.LineTo(x, 210);
+  if (turned(kMillisecondsPerTenMinutes) && Rx.Interval < kTenMinuteMarkIntervalLimit)
+    picture_.LineTo(x, 215);
+  if (turned(kMillisecondsPerHour)) {
+    picture_.LineTo(x, kAnnotationTop);
+    const char label[3] = {char('0' + now.hour / 10), char('0' + now.hour % 10), '\0'};
+    picture_.SetBrushColor(kWhite);
+    changed_left = x - picture_.TextWidth(label) - 1;
+    picture_.TextOut(changed_left, kTimeStripTop, label);
+  }
+
+  Rx.LastColumnTime = TimeOfDay(now);
+  Rx.ColumnX = static_cast<std::uint16_t>(x + 1);
+  window_.DopplergramColumnDrawn(changed_left, x, scrolled);
+  window_.DopplerColumnDrawn(now);
+}
+
+void DopplergramView::Image1MouseMove(int x, int y) {
+  if (y >= kSeparatorRow) {
+    window_.SetReadoutsEnabled(false);
+    return;
+  }
+  window_.SetReadoutsEnabled(true);
+  const Extended frequency = Extended(kCentreIndex - y) / 256 * Rx.OutputRate + Rx.CentreFreq;
+  window_.DisplayText(DisplayControl::Label8,
+                      FormatFixed(frequency, 2, DecimalSeparator()) + " Hz");
+  const int red = static_cast<int>(picture_.GetPixel(x, y) >> 16 & 0xFF);
+  const Extended level = Extended((255 - red) * 60) / 256.0L - Rx.Gain * 10;
+  window_.DisplayText(DisplayControl::Label7, FormatFixed(level, 2, DecimalSeparator()) + " dB");
+}
+
+void DopplergramView::Image1MouseDown(int /*x*/, int y) {
+  if (y >= kSeparatorRow) return;
+  SetCentreFreq(Rx.CentreFreq + Extended(kCentreIndex - y) * Rx.OutputRate / 256);
+}
+
+std::string DopplergramView::Annotation(std::string_view title) const {
+  return locale_.DateTimeText(clock_.Now()) + "  Centre " + window_.CfreqEditText() + " Hz" +
+         "  Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz  " +
+         std::string(title);
+}
+
+std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
+                                                       std::string_view title) {
+  const std::string annotation = Annotation(title);
+  picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
+  picture_.TextOut(3, kAnnotationTop, annotation);
+  window_.PicturesChanged(false, true);
+  return WritePictureFile(picture_, path);
+}
+
+bool DopplergramView::Edit1KeyPress(std::string_view current_text, char32_t key) {
+  if (picture_.TextWidth(current_text) > kTitleWidthLimit && key >= 32) {
+    window_.Beep();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/clock.h"
+#include "display/display_window.h"
+#include "picture/indexed_bitmap.h"
+#include "display/locale_texts.h"
+
+// The scrolling time-versus-frequency picture (Image1) with its time strip,
+// read-outs, click to tune, clearing, annotation and saving.
+class DopplergramView {
+ public:
+  static constexpr int kViewWidth = 792;  // W: the columns that take spectra
+  static constexpr int kViewHeight = 237;
+  static constexpr int kTitleWidthLimit = 525;
+
+  DopplergramView(DisplayWindow& window, const Clock& clock, const LocaleTexts& locale);
+
+  // Image1's picture: 794 x 237, 256 greys.
+  IndexedBitmap& Picture() { return picture_; }
+  const IndexedBitmap& Picture() const { return picture_; }
+
+  // Start-up: the fill and separator line, without setting the brush.
+  void StartupClear();
+  // The "Clear" button: white brush, fill, separator; ColumnX := 0.
+  void ClearBtnClick();
+
+  // One column at ColumnX from Rx.FftIm, scrolling first when full.
+  void DrawDopplerColumn();
+
+  void Image1MouseMove(int x, int y);
+  void Image1MouseDown(int x, int y);
+
+  // The one-line annotation of Save Dopplergram for the given title (Edit1).
+  std::string Annotation(std::string_view title) const;
+  // Save Dopplergram after its dialog: annotates and writes the BMP to path
+  // exactly as given. The annotation stays, also when the write fails.
+  [[nodiscard]] std::optional<std::string> Save1Click(const std::string& path,
+                                                      std::string_view title);
+
+  // Edit1KeyPress: whether a key with this character code may reach the title
+  // box whose text is current_text; a refused key beeps.
+  bool Edit1KeyPress(std::string_view current_text, char32_t key);
+
+ private:
+  DisplayWindow& window_;
+  const Clock& clock_;
+  const LocaleTexts& locale_;
+  IndexedBitmap picture_;
+};

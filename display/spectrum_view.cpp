@@ -1,0 +1,115 @@
+#include "display/spectrum_view.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/number_text.h"
+#include "dsp/receiver_state.h"
+#include "dsp/setters.h"
+#include "dsp/spectrum_analyser.h"
+#include "picture/picture_file.h"
+
+namespace {
+
+constexpr int kFloorRow = 164;
+constexpr Rgb kGridGrey = 0xE0E0E0;
+
+std::string Hertz(Extended f) {
+  return FormatFixed(f, 2, DecimalSeparator()) + " Hz";
+}
+
+std::string Decibels(Extended level) {
+  return FormatFixed(level, 2, DecimalSeparator()) + " dB";
+}
+
+}  // namespace
+
+SpectrumView::SpectrumView(DisplayWindow& window)
+    : window_(window), picture_(IndexedBitmap::SpectrumPicture()) {}
+
+void SpectrumView::DrawSpectrum() {
+  Extended peak_level = -999;
+  int peak_index = 0;
+  std::array<TracePoint, kDisplayBins> points;
+  for (int i = 0; i < kDisplayBins; ++i) {
+    const Extended p = DisplayLevel(i);
+    if (p > peak_level) {
+      peak_level = p;
+      peak_index = i;
+    }
+    Extended v = (p + Rx.Gain) * 165 / 6;
+    // Written as "not >= 0" so that a level that is not a number lies on the
+    // floor instead of reaching the integer conversion.
+    if (!(v >= 0)) v = 0;
+    if (v > kFloorRow) v = kFloorRow;
+    // rint: to nearest, ties to even, as the program never leaves the default mode.
+    points[i] = {i, kFloorRow - static_cast<std::int32_t>(std::rint(v))};
+  }
+
+  if (!window_.FreezeChecked()) {
+    if (trace_deferred_) {
+      pending_trace_ = points;
+      trace_pending_ = true;
+    } else {
+      DrawTrace(points);
+    }
+  }
+
+  peak_level_ = peak_level;
+  peak_index_ = peak_index;
+  window_.DisplayText(DisplayControl::LevelLabel, Decibels(peak_level * 10));
+  Rx.PeakFreq = Extended(peak_index - kCentreIndex) * Rx.OutputRate / 256 + Rx.CentreFreq;
+  window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(Rx.PeakFreq));
+  window_.PicturesChanged(true, false);
+}
+
+void SpectrumView::DrawTrace(const std::array<TracePoint, kDisplayBins>& points) {
+  picture_.SetPenColor(kWhite);
+  picture_.Polyline(Rx.PrevTrace);
+  // The grid comes after the erasing so that it mends what the old trace
+  // wiped, and before the new trace so that the trace lies on top.
+  picture_.SetPenColor(kGridGrey);
+  for (int j = 1; j <= 6; ++j) {
+    const int row = j * 165 / 6;
+    picture_.MoveTo(0, row);
+    picture_.LineTo(204, row);
+  }
+  picture_.MoveTo(kCentreIndex, 0);
+  picture_.LineTo(kCentreIndex, kFloorRow);
+  picture_.SetPenColor(kBlack);
+  picture_.Polyline(points);
+  Rx.PrevTrace = points;
+}
+
+void SpectrumView::DrawPendingTrace() {
+  if (!trace_pending_) return;
+  trace_pending_ = false;
+  DrawTrace(pending_trace_);
+}
+
+void SpectrumView::Image2MouseDown(int x, int /*y*/) {
+  SetCentreFreq(Rx.CentreFreq + Extended(x - kCentreIndex) * Rx.OutputRate / 256);
+}
+
+void SpectrumView::Image2MouseMove(int x, int y) {
+  window_.SetReadoutsEnabled(true);
+  window_.DisplayText(DisplayControl::Label8,
+                      Hertz(Extended(x - kCentreIndex) / 256 * Rx.OutputRate + Rx.CentreFreq));
+  // The product is whole rows times 60 dB; only the division is fractional.
+  const std::int64_t scaled = (std::int64_t{kFloorRow} - y) * 60;
+  window_.DisplayText(DisplayControl::Label7, Decibels(Extended(scaled) / 165.0L - Rx.Gain * 10));
+}
+
+std::optional<std::string> SpectrumView::Save2Click(const std::string& path) {
+  picture_.SetBrushColor(kWhite);
+  picture_.TextOut(3, 3,
+                   "Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz  ");
+  picture_.TextOut(106, 3, "Height 60dB");
+  std::optional<std::string> failure = WritePictureFile(picture_, path);
+  // Erased only once written: after a failure the strip stays until a later
+  // successful save.
+  if (!failure) picture_.FillRect(3, 3, 203, 17);
+  window_.PicturesChanged(true, false);
+  return failure;
+}

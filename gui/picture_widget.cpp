@@ -1,0 +1,79 @@
+#include "gui/picture_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Pointer positions can be fractional on scaled screens; a pixel is the one
+// the position lies in.
+int PixelOf(qreal coordinate) {
+  return int(std::floor(coordinate));
+}
+
+bool IsGreyPalette(const IndexedBitmap& picture) {
+  const std::vector<Rgb>& palette = picture.Palette();
+  if (palette.size() != 256) return false;
+  for (int g = 0; g < 256; ++g) {
+    if (palette[g] != Grey(g)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
+    : QWidget(parent),
+      picture_(picture),
+      grey_palette_(IsGreyPalette(picture)),
+      shown_(grey_palette_ ? QImage(picture.Pixels(), picture.Width(), picture.Height(),
+                                    picture.Width(), QImage::Format_Grayscale8)
+                           : QImage(picture.Width(), picture.Height(), QImage::Format_RGB32)) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  const std::vector<Rgb>& palette = picture_.Palette();
+  for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
+    colours_[i] =
+        qRgb(int(palette[i] >> 16 & 0xFF), int(palette[i] >> 8 & 0xFF), int(palette[i] & 0xFF));
+}
+
+void PictureWidget::Changed() {
+  stale_ = true;
+  update();
+}
+
+void PictureWidget::ColumnsChanged(int left, int right, bool scrolled) {
+  if (!grey_palette_) {
+    Changed();
+    return;
+  }
+  if (scrolled) scroll(-1, 0, rect());
+  update(QRect(left, 0, right - left + 1, height()));
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  if (stale_ && !grey_palette_) {
+    const int width = picture_.Width();
+    for (int y = 0; y < picture_.Height(); ++y) {
+      const std::uint8_t* from = picture_.Pixels() + std::size_t(y) * width;
+      QRgb* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+      for (int x = 0; x < width; ++x) to[x] = colours_[from[x]];
+    }
+    stale_ = false;
+  }
+  QPainter painter(this);
+  const QRect area = event->rect();
+  // Only a widget larger than its picture shows anything else.
+  if (!shown_.rect().contains(area)) painter.fillRect(area, palette().window());
+  painter.drawImage(area, shown_, area);
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+  if (on_mouse_down) on_mouse_down(PixelOf(event->position().x()), PixelOf(event->position().y()));
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (on_mouse_move) on_mouse_move(PixelOf(event->position().x()), PixelOf(event->position().y()));
+}

@@ -1,0 +1,112 @@
+#include "picture/bmp_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "picture/replace_file.h"
+
+namespace {
+
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(std::uint8_t(value));
+  out.push_back(std::uint8_t(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
+  const std::uint32_t width = std::uint32_t(picture.Width());
+  const std::uint32_t height = std::uint32_t(picture.Height());
+  const std::uint32_t bits = std::uint32_t(picture.BitsPerPixel());
+  const std::uint32_t colours = std::uint32_t(picture.Palette().size());
+  const std::uint32_t stride = (width * bits + 31) / 32 * 4;
+  const std::uint32_t image_size = stride * height;
+  const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
+
+  std::vector<std::uint8_t> out;
+  out.reserve(offset + image_size);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + image_size);
+  Put32(out, 0);
+  Put32(out, offset);
+
+  Put32(out, kInfoHeaderSize);
+  Put32(out, width);
+  Put32(out, height);  // positive: bottom-up rows
+  Put16(out, 1);
+  Put16(out, bits);
+  Put32(out, 0);  // uncompressed
+  Put32(out, image_size);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, colours);
+  Put32(out, 0);
+
+  for (const Rgb colour : picture.Palette()) {
+    out.push_back(std::uint8_t(colour));
+    out.push_back(std::uint8_t(colour >> 8));
+    out.push_back(std::uint8_t(colour >> 16));
+    out.push_back(0);
+  }
+
+  for (std::uint32_t row = height; row-- > 0;) {
+    const std::uint8_t* pixels = picture.Pixels() + std::size_t(row) * width;
+    const std::size_t row_start = out.size();
+    if (bits == 4) {
+      for (std::uint32_t x = 0; x < width; x += 2) {
+        const std::uint8_t high = pixels[x] & 0x0F;
+        const std::uint8_t low = x + 1 < width ? pixels[x + 1] & 0x0F : 0;
+        out.push_back(std::uint8_t(high << 4 | low));
+      }
+    } else {
+      out.insert(out.end(), pixels, pixels + width);
+    }
+    out.resize(row_start + stride, 0);
+  }
+  return out;
+}
+
+std::string Failure(const std::string& path, int error) {
+  return "Cannot write " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std::string& path) {
+  std::filesystem::path target(path);
+  if (path.empty()) return Failure(path, ENOENT);
+  if (!target.has_filename()) return Failure(path, EISDIR);
+
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) return Failure(path, EISDIR);
+    // Renaming over a device or a pipe would replace the node itself.
+    if (!S_ISREG(existing.st_mode)) return "Cannot write " + path + ": not a regular file";
+    // Renaming over a file needs only a writable folder; respect the
+    // protection of a file the user made read-only.
+    if (::access(path.c_str(), W_OK) != 0) return Failure(path, errno);
+    // Replace the file a link points to, not the link.
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+      target = std::filesystem::canonical(target, error);
+      if (error) return Failure(path, error.value());
+    }
+  }
+
+  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  const int error = ReplaceFile(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (error != 0) return Failure(path, error);
+  return std::nullopt;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "picture/indexed_bitmap.h"
+
+// Writes the picture as an uncompressed Windows bitmap with its palette, at its
+// own depth (4 or 8 bits per pixel). The bytes go to a temporary file beside
+// the target, which is renamed into place only when complete, so a failed save
+// never leaves half a file where an older picture stood. Returns the system's
+// message on failure (and touches no file), nothing on success.
+[[nodiscard]] std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture,
+                                                      const std::string& path);

@@ -1,0 +1,146 @@
+#include "display/auto_save.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tests/display/display_fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every column carries its own number in its spectrum rows (grey levels of
+// rows 0..2 as three base-256 digits), so a picture tells which columns it holds.
+class AutoSaveTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    folder_ = UniqueTestFolder("venno_autosave");
+    view_.StartupClear();
+    auto_save_ = std::make_unique<AutoSave>(folder_.string(), false, window_, locale_);
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    ViewTest::TearDown();
+  }
+
+  // Levels whose grey in rows 0..2 spell the number n (greys 255 - level).
+  static void EncodeColumn(int n) {
+    SetAllLevels(-999);
+    const int digits[3] = {n / 65536 % 256, n / 256 % 256, n % 256};
+    for (int row = 0; row < 3; ++row) {
+      // Row r shows display index 204 - r; level v = P * 42.7 rounds to the digit.
+      SetLevel(204 - row, Extended(digits[row]) / 42.7L);
+    }
+  }
+  static int DecodeColumn(const QImage& image, int x) {
+    int n = 0;
+    for (int row = 0; row < 3; ++row) n = n * 256 + (255 - qGray(image.pixel(x, row)));
+    return n;
+  }
+
+  // Column n at 07:00:00 + 2n s, drawn by the view and handed to the series.
+  void DrawColumn(int n) {
+    EncodeColumn(n + 1);  // 0 is left for white, undrawn columns
+    const int seconds = n * 2;
+    clock_.now = At(7 + seconds / 3600, seconds / 60 % 60, seconds % 60);
+    view_.DrawDopplerColumn();
+    if (auto failure = auto_save_->ColumnDrawn(clock_.now, "Series")) FAIL() << *failure;
+  }
+
+  std::vector<int> ColumnsOf(const fs::path& file) {
+    QImage image(QString::fromStdString(file.string()));
+    EXPECT_EQ(image.size(), QSize(794, 237)) << file;
+    std::vector<int> columns;
+    for (int x = 0; x < 792; ++x) {
+      const int n = DecodeColumn(image, x);
+      if (n > 0) columns.push_back(n - 1);
+    }
+    return columns;
+  }
+
+  std::vector<fs::path> Files() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  fs::path folder_;
+  DopplergramView view_{window_, clock_, locale_};
+  std::unique_ptr<AutoSave> auto_save_;
+};
+
+TEST_F(AutoSaveTest, EveryColumnIsInExactlyOnePictureWhateverTheViewDoes) {
+  const int total = 792 * 2 + 300;
+  for (int n = 0; n < total; ++n) {
+    DrawColumn(n);
+    // The view loses its columns; the series must not.
+    if (n == 500 || n == 1700) view_.ClearBtnClick();
+  }
+  ASSERT_FALSE(auto_save_->Finish("Series"));
+
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 3u);
+  // Named by the time of each picture's first column: column n is at 07:00:00 + 2n s.
+  EXPECT_EQ(files[0].filename(), "20261217-070000.bmp");
+  EXPECT_EQ(files[1].filename(), "20261217-072624.bmp");  // column 792
+  EXPECT_EQ(files[2].filename(), "20261217-075248.bmp");  // column 1584
+  std::vector<int> all;
+  for (const auto& file : files) {
+    const auto columns = ColumnsOf(file);
+    all.insert(all.end(), columns.begin(), columns.end());
+  }
+  ASSERT_EQ(all.size(), std::size_t(total));
+  for (int n = 0; n < total; ++n) ASSERT_EQ(all[n], n) << "position " << n;
+
+  // The pictures are annotated like Save Dopplergram's: some ink in the strip.
+  QImage first(QString::fromStdString(files[0].string()));
+  bool ink = false;
+  for (int x = 3; x < 300; ++x) ink |= qGray(first.pixel(x, 226)) == 0;
+  EXPECT_TRUE(ink);
+}
+
+TEST_F(AutoSaveTest, MarksMatchTheViewsAcrossPictures) {
+  for (int n = 0; n < 792 + 40; ++n) DrawColumn(n);
+  ASSERT_FALSE(auto_save_->Finish("Series"));
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  // The view has scrolled by 40: its column x shows column x + 40.
+  QImage second(QString::fromStdString(files[1].string()));
+  const IndexedBitmap& live = view_.Picture();
+  for (int x = 0; x < 40; ++x) {
+    for (int y = 206; y < 220; ++y) {
+      EXPECT_EQ(qGray(second.pixel(x, y)) == 0, live.IndexAt(752 + x, y) == 0)
+          << "column " << 792 + x << " row " << y;
+    }
+  }
+}
+
+TEST_F(AutoSaveTest, FinishWithNothingPendingWritesNothing) {
+  ASSERT_FALSE(auto_save_->Finish("Series"));
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(AutoSaveTest, AFailedWriteIsReportedAndTheSeriesGoesOn) {
+  AutoSave broken((folder_ / "missing").string(), false, window_, locale_);
+  std::optional<std::string> failure;
+  for (int n = 0; n < 792; ++n) {
+    EncodeColumn(n + 1);
+    view_.DrawDopplerColumn();
+    failure = broken.ColumnDrawn(clock_.now, "x");
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("missing"), std::string::npos) << *failure;
+  EXPECT_EQ(broken.PendingColumns(), 0);
+}
+
+TEST(AutoSaveName, DateAndTimeOfTheFirstColumn) {
+  EXPECT_EQ(AutoSaveName(At(7, 5, 9, 999)), "20261217-070509");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/soundcard.h"
+#include "dsp/number_text.h"
+#include "dsp/receiver_state.h"
+#include "tests/audio/stand_in_backend.h"
+#include "tests/display/display_fakes.h"
+#include "gui/error_report.h"
+#include "display/locale_texts.h"
+#include "gui/main_window.h"
+#include "picture/picture_font.h"
+#include "picture/qt_picture_font.h"
+#include "gui/setup_dialog.h"
+
+// A message box as the user would have seen it.
+struct ShownBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  Qt::TextFormat format = Qt::AutoText;
+};
+
+// Takes every box the program shows instead of showing it.
+class BoxRecorder {
+ public:
+  BoxRecorder() {
+    SetMessageBoxHook([this](QMessageBox& box) {
+      ShownBox shown{box.windowTitle(), box.text(), box.icon(), {}, box.textFormat()};
+      for (QAbstractButton* button : box.buttons()) shown.buttons.append(button->text());
+      boxes.push_back(shown);
+    });
+  }
+  ~BoxRecorder() { SetMessageBoxHook({}); }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const ShownBox& box : boxes) texts.append(box.text);
+    return texts;
+  }
+
+  std::vector<ShownBox> boxes;
+};
+
+// The window with the system's beep counted and its file dialogs answered.
+class TestForm final : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  void Beep() override { ++beeps; }
+
+  int beeps = 0;
+  QString save_name;
+  int save_dialogs = 0;
+  QString autosave_folder;
+  QString log_name;
+
+ protected:
+  QString AskSaveFileName() override {
+    ++save_dialogs;
+    return save_name;
+  }
+  QString AskAutoSaveFolder() override { return autosave_folder; }
+  QString AskPeakLogFileName() override { return log_name; }
+};
+
+// The window built as start-up builds it, on a stand-in capture device, with
+// its settings file in a fresh folder and every message box recorded.
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetReceiverState();
+    previous_font_ = CurrentPictureFont();
+    SetPictureFont(&font_);
+    SetWaveInBackend(&backend_);
+    ASSERT_TRUE(folder_.isValid());
+    settings_path_ = std::filesystem::path(folder_.path().toStdString()) / "VENNOS.INI";
+  }
+
+  void TearDown() override {
+    Stop();
+    SetWaveInBackend(nullptr);
+    SetPictureFont(previous_font_);
+    SetDecimalSeparator(".");
+  }
+
+  // Creates the window and runs its creation steps; the settings file holds
+  // contents, or is absent.
+  void Start(std::optional<std::string> contents = std::nullopt) {
+    if (contents) std::ofstream(settings_path_, std::ios::binary) << *contents;
+    form_ = std::make_unique<TestForm>(clock_, locale_);
+    form_->SetSettingsFile(settings_path_);
+    form_->FormCreate();
+    form_->show();
+  }
+
+  // The shut-down steps, as after the message loop.
+  void Stop() {
+    if (!form_) return;
+    form_->FormDestroy();
+    form_.reset();
+  }
+
+  std::string SettingsBytes() const {
+    std::ifstream file(settings_path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  std::string Path(const char* name) const { return (folder_.path() + "/" + name).toStdString(); }
+
+  StandInBackend backend_;
+  BoxRecorder boxes_;
+  FixedLocale locale_;
+  FixedClock clock_;
+  QtPictureFont font_;
+  QTemporaryDir folder_;
+  std::filesystem::path settings_path_;
+  std::unique_ptr<TestForm> form_;
+
+ private:
+  const PictureFont* previous_font_ = nullptr;
+};
