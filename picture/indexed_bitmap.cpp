@@ -277,3 +277,5 @@ void IndexedBitmap::TextOut(int x, int y, std::string_view text) {
 int IndexedBitmap::TextWidth(std::string_view text) const {
   return RequireFont().TextWidth(text);
 }
+
+int IndexedBitmap::TextHeight() const { return RequireFont().TextHeight(); }

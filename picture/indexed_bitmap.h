@@ -61,6 +61,7 @@ class IndexedBitmap {
   // Black text with its top-left at (x, y) on an opaque cell of the brush colour.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
+  int TextHeight() const;
 
  private:
   std::uint8_t IndexOf(Rgb colour) const;
