@@ -1,51 +1,71 @@
 #include "app/command_line.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
-#include <cmath>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "dsp/number_text.h"
 
 namespace {
 
-bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
-  long long parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return false;
-  if (parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
+// An option's value refused by the option itself, with the message to show.
+class Refusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// --help was read: answered at once, whatever follows it.
+struct HelpAsked {};
+
+// Decimal digits with an optional minus and nothing else: no "+", blank or
+// base prefix.
+std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
 }
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+long long WholeNumberOrRefuse(const std::string& text, long long low, long long high,
+                              const std::string& refusal) {
+  const std::optional<long long> value = WholeNumber(text, low, high);
+  if (!value) throw Refusal(refusal + ", not '" + text + "'");
+  return *value;
 }
 
 }  // namespace
 
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
-  // YYYY-MM-DDTHH:MM:SS
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':') {
-    return std::nullopt;
+  // A digit wherever the pattern has a 0: no sign, blank or short field.
+  constexpr std::string_view kPattern = "0000-00-00T00:00:00";
+  if (text.size() != kPattern.size()) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kPattern[i] == '0' ? !digit : text[i] != kPattern[i]) return std::nullopt;
   }
-  auto field = [&](int at, int width, int low, int high, int& out) {
-    long long value = 0;
-    if (!ParseInteger(text.substr(at, width), low, high, value)) return false;
-    out = static_cast<int>(value);
-    return true;
+  const auto field = [&text](std::size_t at, std::size_t width) {
+    int value = 0;
+    std::from_chars(text.data() + at, text.data() + at + width, value);
+    return value;
   };
   LocalTime t;
-  if (!field(0, 4, 1, 9999, t.year) || !field(5, 2, 1, 12, t.month) || !field(8, 2, 1, 31, t.day) ||
-      !field(11, 2, 0, 23, t.hour) || !field(14, 2, 0, 59, t.minute) ||
-      !field(17, 2, 0, 59, t.second)) {
+  t.year = field(0, 4);
+  t.month = field(5, 2);
+  t.day = field(8, 2);
+  t.hour = field(11, 2);
+  t.minute = field(14, 2);
+  t.second = field(17, 2);
+  const std::chrono::year_month_day date{std::chrono::year(t.year),
+                                         std::chrono::month(static_cast<unsigned>(t.month)),
+                                         std::chrono::day(static_cast<unsigned>(t.day))};
+  if (t.year < 1 || !date.ok() || t.hour > 23 || t.minute > 59 || t.second > 59) {
     return std::nullopt;
   }
-  if (t.day > DaysInMonth(t.year, t.month)) return std::nullopt;
   return t;
 }
 
@@ -53,114 +73,113 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                                             std::string& error) {
   CommandLine c;
   bool have_out = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    auto value = [&]() -> const std::string* {
-      if (i + 1 >= args.size()) {
-        error = option + " needs a value";
-        return nullptr;
-      }
-      return &args[++i];
-    };
-    long long number = 0;
-    if (option == "--help" || option == "-h") {
-      c.action = CommandLine::Action::Help;
-      return c;
-    } else if (option == "--list-devices") {
-      c.action = CommandLine::Action::ListDevices;
-    } else if (option == "--demo") {
-      c.demo = true;
-    } else if (option == "--input") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      c.input_file = *v;
-    } else if (option == "--render") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      c.action = CommandLine::Action::Render;
-      c.render_input = *v;
-    } else if (option == "--out") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      c.out_prefix = *v;
-      have_out = true;
-    } else if (option == "--mode") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      if (!ParseInteger(*v, 0, 11, number)) {
-        error = "--mode must be a whole number from 0 to 11, not '" + *v + "'";
-        return std::nullopt;
-      }
-      c.mode = static_cast<int>(number);
-    } else if (option == "--centre") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      const std::optional<Extended> centre = ParseFloat(*v, ".", false);
-      if (!centre || !(*centre > 0 && *centre < 4000)) {
-        error = "--centre must be a frequency in Hz above 0 and below 4000, not '" + *v + "'";
-        return std::nullopt;
-      }
-      c.centre = *centre;
-    } else if (option == "--gain") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      if (!ParseInteger(*v, -6, 9, number)) {
-        error = "--gain must be a whole number from -6 to 9, not '" + *v + "'";
-        return std::nullopt;
-      }
-      c.gain = static_cast<int>(number);
-    } else if (option == "--interval") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      if (!ParseInteger(*v, 1, 40960, number)) {
-        error = "--interval must be a whole number of ticks from 1 to 40960, not '" + *v + "'";
-        return std::nullopt;
-      }
-      c.interval = static_cast<std::uint32_t>(number);
-    } else if (option == "--start") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      c.start = ParseStartTime(*v);
-      if (!c.start) {
-        error = "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '" + *v + "'";
-        return std::nullopt;
-      }
-    } else if (option == "--autosave") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = "--autosave needs a folder";
-        return std::nullopt;
-      }
-      c.autosave_dir = *v;
-    } else if (option == "--png") {
-      c.autosave_png = true;
-    } else if (option == "--log") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = "--log needs a file name";
-        return std::nullopt;
-      }
-      c.log_file = *v;
-    } else if (option == "--utc") {
-      c.utc = true;
-    } else if (option == "--duration") {
-      const std::string* v = value();
-      if (!v) return std::nullopt;
-      const std::optional<Extended> parsed = ParseFloat(*v, ".", false);
-      // Checked as the double it is kept in: a tiny extended value is 0 there.
-      const double seconds = parsed ? static_cast<double>(*parsed) : 0;
-      if (!(seconds > 0) || seconds > 1e9) {
-        error = "--duration must be a number of seconds above 0, not '" + *v + "'";
-        return std::nullopt;
-      }
-      c.duration_seconds = seconds;
-    } else {
-      error = "unknown option '" + option + "' (try --help)";
-      return std::nullopt;
+
+  CLI::App app;
+  app.set_help_flag();  // HelpText() is the help
+
+  // Each option acts as it is read, left to right: of a repeated option the
+  // last value stands, and the first fault on the line is the one reported.
+  // An option's value is the next argument whatever it looks like: a
+  // recording may well be named "-platform".
+  const auto flag = [&app](const std::string& names, std::function<void()> act) {
+    CLI::Option* option = app.add_flag_callback(names, std::move(act))->trigger_on_parse();
+    option->check([option](const std::string& value) -> std::string {
+      if (value != "true") throw Refusal(option->get_name() + " takes no value");
+      return {};
+    });
+  };
+  const auto value = [&app](const std::string& name, std::function<void(const std::string&)> act) {
+    app.add_option_function<std::string>(name, std::move(act))->trigger_on_parse();
+  };
+
+  flag("-h,--help", [] { throw HelpAsked(); });
+  flag("--list-devices", [&c] { c.action = CommandLine::Action::ListDevices; });
+  flag("--demo", [&c] { c.demo = true; });
+  value("--input", [&c](const std::string& v) { c.input_file = v; });
+  value("--render", [&c](const std::string& v) {
+    c.action = CommandLine::Action::Render;
+    c.render_input = v;
+  });
+  value("--out", [&c, &have_out](const std::string& v) {
+    c.out_prefix = v;
+    have_out = true;
+  });
+  value("--mode", [&c](const std::string& v) {
+    c.mode = static_cast<int>(
+        WholeNumberOrRefuse(v, 0, 11, "--mode must be a whole number from 0 to 11"));
+  });
+  value("--centre", [&c](const std::string& v) {
+    const std::optional<Extended> centre = ParseFloat(v, ".", false);
+    if (!centre || !(*centre > 0 && *centre < 4000)) {
+      throw Refusal("--centre must be a frequency in Hz above 0 and below 4000, not '" + v + "'");
     }
+    c.centre = *centre;
+  });
+  value("--gain", [&c](const std::string& v) {
+    c.gain = static_cast<int>(
+        WholeNumberOrRefuse(v, -6, 9, "--gain must be a whole number from -6 to 9"));
+  });
+  value("--interval", [&c](const std::string& v) {
+    c.interval = static_cast<std::uint32_t>(WholeNumberOrRefuse(
+        v, 1, 40960, "--interval must be a whole number of ticks from 1 to 40960"));
+  });
+  value("--start", [&c](const std::string& v) {
+    c.start = ParseStartTime(v);
+    if (!c.start) {
+      throw Refusal("--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '" + v +
+                    "'");
+    }
+  });
+  value("--autosave", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--autosave needs a folder");
+    c.autosave_dir = v;
+  });
+  flag("--png", [&c] { c.autosave_png = true; });
+  value("--log", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--log needs a file name");
+    c.log_file = v;
+  });
+  flag("--utc", [&c] { c.utc = true; });
+  value("--duration", [&c](const std::string& v) {
+    const std::optional<Extended> parsed = ParseFloat(v, ".", false);
+    // Checked as the double it is kept in: a tiny extended value is 0 there.
+    const double seconds = parsed ? static_cast<double>(*parsed) : 0;
+    if (!(seconds > 0) || seconds > 1e9) {
+      throw Refusal("--duration must be a number of seconds above 0, not '" + v + "'");
+    }
+    c.duration_seconds = seconds;
+  });
+
+  bool help = false;
+  std::string fault;
+  try {
+    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 pops from the back
+  } catch (const HelpAsked&) {
+    help = true;
+  } catch (const Refusal& refusal) {
+    fault = refusal.what();
+  } catch (const CLI::ArgumentMismatch&) {
+    // Every option takes the next argument, so only the last one can lack its value.
+    const std::string& last = args.back();
+    fault = last.substr(0, last.find('=')) + " needs a value";
+  } catch (const CLI::Error& other) {
+    fault = other.what();
   }
+  // CLI11 sets an argument it does not know aside and reports it only at the
+  // end of the line; one set aside before a fault or --help came first.
+  if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
+    error = "unknown option '" + unknown.front() + "' (try --help)";
+    return std::nullopt;
+  }
+  if (!fault.empty()) {
+    error = fault;
+    return std::nullopt;
+  }
+  if (help) {
+    c.action = CommandLine::Action::Help;
+    return c;
+  }
+
   if (c.action == CommandLine::Action::Render) {
     if (!have_out || c.out_prefix.empty()) {
       error = "--render needs --out PREFIX";
