@@ -2,83 +2,309 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-std::optional<CommandLine> Parse(std::vector<std::string> args, std::string* error = nullptr) {
-  std::string ignored;
-  return ParseCommandLine(args, error ? *error : ignored);
+std::string Joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (line.empty() ? "'" : " '") + arg + "'";
+  return line;
 }
 
-TEST(CommandLine, RenderDefaultsAreTheStartUpValues) {
-  const auto c = Parse({"--render", "night.wav", "--out", "out/night"});
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->action, CommandLine::Action::Render);
-  EXPECT_EQ(c->render_input, "night.wav");
-  EXPECT_EQ(c->out_prefix, "out/night");
-  EXPECT_EQ(c->mode, 0);
-  EXPECT_EQ(c->centre, 1600);
-  EXPECT_EQ(c->gain, 0);
-  EXPECT_FALSE(c->interval);
-  EXPECT_FALSE(c->start);
+// Every field: a row then also shows that its options set nothing else.
+void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
+  EXPECT_EQ(got.action, want.action);
+  EXPECT_EQ(got.demo, want.demo);
+  EXPECT_EQ(got.input_file, want.input_file);
+  EXPECT_EQ(got.render_input, want.render_input);
+  EXPECT_EQ(got.out_prefix, want.out_prefix);
+  EXPECT_EQ(got.mode, want.mode);
+  EXPECT_EQ(got.centre, want.centre);
+  EXPECT_EQ(got.gain, want.gain);
+  EXPECT_EQ(got.interval, want.interval);
+  ASSERT_EQ(got.start.has_value(), want.start.has_value());
+  if (want.start) {
+    EXPECT_EQ(got.start->year, want.start->year);
+    EXPECT_EQ(got.start->month, want.start->month);
+    EXPECT_EQ(got.start->day, want.start->day);
+    EXPECT_EQ(got.start->hour, want.start->hour);
+    EXPECT_EQ(got.start->minute, want.start->minute);
+    EXPECT_EQ(got.start->second, want.start->second);
+    EXPECT_EQ(got.start->millisecond, 0);
+    EXPECT_EQ(got.start->utc_offset_seconds, 0);
+  }
+  EXPECT_EQ(got.autosave_dir, want.autosave_dir);
+  EXPECT_EQ(got.autosave_png, want.autosave_png);
+  EXPECT_EQ(got.log_file, want.log_file);
+  EXPECT_EQ(got.utc, want.utc);
+  EXPECT_EQ(got.duration_seconds, want.duration_seconds);
 }
 
-TEST(CommandLine, RenderSettings) {
-  const auto c = Parse({"--render", "a.flac", "--mode", "11", "--centre", "1000.25", "--gain", "-6",
-                        "--interval", "40960", "--start", "2024-02-29T23:59:59", "--out", "p"});
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->mode, 11);
-  EXPECT_EQ(c->centre, 1000.25L);
-  EXPECT_EQ(c->gain, -6);
-  EXPECT_EQ(c->interval, 40960u);
-  ASSERT_TRUE(c->start);
-  EXPECT_EQ(c->start->year, 2024);
-  EXPECT_EQ(c->start->day, 29);
-  EXPECT_EQ(c->start->second, 59);
+LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
 }
 
-TEST(CommandLine, WindowInputs) {
-  EXPECT_EQ(Parse({})->action, CommandLine::Action::Window);
-  EXPECT_TRUE(Parse({"--demo"})->demo);
-  EXPECT_EQ(Parse({"--input", "rec.wav"})->input_file, "rec.wav");
-  EXPECT_EQ(Parse({"--list-devices"})->action, CommandLine::Action::ListDevices);
-  EXPECT_EQ(Parse({"--help"})->action, CommandLine::Action::Help);
-}
+using Action = CommandLine::Action;
 
-TEST(CommandLine, BadOptionsNameWhatIsWrong) {
+TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
   const struct {
     std::vector<std::string> args;
-    const char* message_part;
+    std::function<void(CommandLine&)> expected;  // applied to the defaults
   } cases[] = {
-      {{"--render", "a.wav"}, "--out"},
-      {{"--render"}, "needs a value"},
-      {{"--render", "a.wav", "--out", "p", "--mode", "12"}, "--mode"},
-      {{"--render", "a.wav", "--out", "p", "--mode", "-1"}, "--mode"},
-      {{"--render", "a.wav", "--out", "p", "--mode", "1x"}, "--mode"},
-      {{"--render", "a.wav", "--out", "p", "--centre", "abc"}, "--centre"},
-      {{"--render", "a.wav", "--out", "p", "--centre", "1600,5"}, "--centre"},
-      {{"--render", "a.wav", "--out", "p", "--centre", "0"}, "--centre"},
-      {{"--render", "a.wav", "--out", "p", "--centre", "4000"}, "--centre"},
-      {{"--render", "a.wav", "--out", "p", "--centre", "nan"}, "--centre"},
-      {{"--render", "a.wav", "--out", "p", "--gain", "10"}, "--gain"},
-      {{"--render", "a.wav", "--out", "p", "--interval", "0"}, "--interval"},
-      {{"--render", "a.wav", "--out", "p", "--interval", "40961"}, "--interval"},
-      {{"--render", "a.wav", "--out", "p", "--start", "2023-02-29T00:00:00"}, "--start"},
-      {{"--render", "a.wav", "--out", "p", "--start", "2026-12-17 07:00:00"}, "--start"},
-      {{"--render", "a.wav", "--out", "p", "--start", "2026-12-17T24:00:00"}, "--start"},
-      {{"--render", "a.wav", "--out", "p", "--demo"}, "--demo"},
-      {{"--out", "p"}, "--render"},
-      {{"--demo", "--input", "x.wav"}, "one input"},
-      {{"--frobnicate"}, "unknown option"},
-      {{"--duration", "0"}, "--duration"},
-      {{"--duration", "-5"}, "--duration"},
-      // Above 0 in extended precision, 0 as the double the duration is kept in.
-      {{"--duration", "17e-773"}, "--duration"},
-      {{"--duration", "2e9"}, "--duration"},
+      {{}, [](CommandLine&) {}},
+      {{"--demo"}, [](CommandLine& c) { c.demo = true; }},
+      {{"--input", "rec.wav"}, [](CommandLine& c) { c.input_file = "rec.wav"; }},
+      // A recording named like an option is a file name.
+      {{"--input", "-style"}, [](CommandLine& c) { c.input_file = "-style"; }},
+      {{"--input", "--help"}, [](CommandLine& c) { c.input_file = "--help"; }},
+      {{"--list-devices"}, [](CommandLine& c) { c.action = Action::ListDevices; }},
+      {{"--help"}, [](CommandLine& c) { c.action = Action::Help; }},
+      {{"-h"}, [](CommandLine& c) { c.action = Action::Help; }},
+      // --help is answered whatever follows it.
+      {{"--help", "--frobnicate", "--mode", "12"}, [](CommandLine& c) { c.action = Action::Help; }},
+      {{"--mode", "3", "--help"},
+       [](CommandLine& c) {
+         c.action = Action::Help;
+         c.mode = 3;
+       }},
+      {{"--autosave", "obs/night"}, [](CommandLine& c) { c.autosave_dir = "obs/night"; }},
+      {{"--autosave", "obs", "--png"},
+       [](CommandLine& c) {
+         c.autosave_dir = "obs";
+         c.autosave_png = true;
+       }},
+      {{"--png", "--autosave", "obs"},
+       [](CommandLine& c) {
+         c.autosave_dir = "obs";
+         c.autosave_png = true;
+       }},
+      {{"--log", "obs/peaks.csv"}, [](CommandLine& c) { c.log_file = "obs/peaks.csv"; }},
+      {{"--utc"}, [](CommandLine& c) { c.utc = true; }},
+      {{"--duration", "32400"}, [](CommandLine& c) { c.duration_seconds = 32400.0; }},
+      {{"--duration", "0.25"}, [](CommandLine& c) { c.duration_seconds = 0.25; }},
+      {{"--duration", "1e9"}, [](CommandLine& c) { c.duration_seconds = 1000000000.0; }},
+      {{"--mode", "9"}, [](CommandLine& c) { c.mode = 9; }},
+      {{"--mode", "11"}, [](CommandLine& c) { c.mode = 11; }},
+      {{"--mode", "0"}, [](CommandLine& c) { c.mode = 0; }},
+      // Of a repeated option the last value stands.
+      {{"--mode", "3", "--mode", "4"}, [](CommandLine& c) { c.mode = 4; }},
+      {{"--mode=7"}, [](CommandLine& c) { c.mode = 7; }},
+      {{"--centre", "1000.25"}, [](CommandLine& c) { c.centre = 1000.25L; }},
+      {{"--centre", "1e3"}, [](CommandLine& c) { c.centre = 1000; }},
+      {{"--centre", "0.5"}, [](CommandLine& c) { c.centre = 0.5L; }},
+      {{"--centre", "3999.75"}, [](CommandLine& c) { c.centre = 3999.75L; }},
+      {{"--gain", "-6"}, [](CommandLine& c) { c.gain = -6; }},
+      {{"--gain", "9"}, [](CommandLine& c) { c.gain = 9; }},
+      {{"--interval", "1"}, [](CommandLine& c) { c.interval = 1u; }},
+      {{"--interval", "40960"}, [](CommandLine& c) { c.interval = 40960u; }},
+      {{"--start", "2024-02-29T23:59:59"},
+       [](CommandLine& c) { c.start = Time(2024, 2, 29, 23, 59, 59); }},
+      // 2000 is a leap year: divisible by 400.
+      {{"--start", "2000-02-29T00:00:00"},
+       [](CommandLine& c) { c.start = Time(2000, 2, 29, 0, 0, 0); }},
+      {{"--start", "0001-01-01T00:00:00"},
+       [](CommandLine& c) { c.start = Time(1, 1, 1, 0, 0, 0); }},
+      {{"--start", "9999-12-31T23:59:59"},
+       [](CommandLine& c) { c.start = Time(9999, 12, 31, 23, 59, 59); }},
+      {{"--render", "night.wav", "--out", "out/night"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "night.wav";
+         c.out_prefix = "out/night";
+       }},
+      {{"--render", "-platform", "--out", "-geometry"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "-platform";
+         c.out_prefix = "-geometry";
+       }},
+      {{"--render", "a.flac", "--mode", "11", "--centre", "1000.25", "--gain", "-6", "--interval",
+        "40960", "--start", "2024-02-29T23:59:59", "--out", "p", "--autosave", "obs", "--png",
+        "--utc"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.flac";
+         c.out_prefix = "p";
+         c.mode = 11;
+         c.centre = 1000.25L;
+         c.gain = -6;
+         c.interval = 40960u;
+         c.start = Time(2024, 2, 29, 23, 59, 59);
+         c.autosave_dir = "obs";
+         c.autosave_png = true;
+         c.utc = true;
+       }},
+      {{"--demo", "--mode", "9", "--centre", "1000", "--autosave", "obs", "--log", "p.csv", "--utc",
+        "--duration", "60"},
+       [](CommandLine& c) {
+         c.demo = true;
+         c.mode = 9;
+         c.centre = 1000;
+         c.autosave_dir = "obs";
+         c.log_file = "p.csv";
+         c.utc = true;
+         c.duration_seconds = 60.0;
+       }},
   };
-  for (const auto& c : cases) {
+  for (const auto& row : cases) {
+    SCOPED_TRACE(Joined(row.args));
     std::string error;
-    EXPECT_FALSE(Parse(c.args, &error)) << c.message_part;
-    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+    const std::optional<CommandLine> got = ParseCommandLine(row.args, error);
+    ASSERT_TRUE(got) << error;
+    CommandLine want;
+    row.expected(want);
+    ExpectSameCommandLine(*got, want);
+  }
+}
+
+TEST(CommandLine, DefaultsAreTheStartUpValues) {
+  const CommandLine c;
+  EXPECT_EQ(c.action, Action::Window);
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.centre, 1600);
+  EXPECT_EQ(c.gain, 0);
+  EXPECT_FALSE(c.interval);
+  EXPECT_FALSE(c.start);
+  EXPECT_FALSE(c.duration_seconds);
+  EXPECT_FALSE(c.demo || c.autosave_png || c.utc);
+}
+
+TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      // Options that go only with others.
+      {{"--png"}, "--png goes with --autosave DIR"},
+      {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
+      {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
+      {{"--out", "p"}, "--out goes with --render"},
+      {{"--demo", "--out", "p"}, "--out goes with --render"},
+      {{"--render", "a.wav"}, "--render needs --out PREFIX"},
+      {{"--render", "a.wav", "--out", ""}, "--render needs --out PREFIX"},
+      {{"--render", "a.wav", "--out", "p", "--log", "x.csv"},
+       "--log is for the window; --render writes PREFIX-peaks.csv in the same format"},
+      {{"--render", "a.wav", "--out", "p", "--duration", "60"},
+       "--duration is for the window; --render ends with its recording"},
+      {{"--render", "a.wav", "--out", "p", "--demo"},
+       "--render reads its own input; --demo and --input are for the window"},
+      {{"--input", "x.wav", "--render", "a.wav", "--out", "p"},
+       "--render reads its own input; --demo and --input are for the window"},
+      {{"--demo", "--input", "x.wav"}, "choose one input: --demo or --input FILE"},
+      {{"--autosave", ""}, "--autosave needs a folder"},
+      {{"--log", ""}, "--log needs a file name"},
+      // Values missing at the end of the line.
+      {{"--render"}, "--render needs a value"},
+      {{"--render", "a.wav", "--out"}, "--out needs a value"},
+      {{"--demo", "--input"}, "--input needs a value"},
+      {{"--mode"}, "--mode needs a value"},
+      {{"--mode="}, "--mode needs a value"},
+      {{"--centre"}, "--centre needs a value"},
+      {{"--gain"}, "--gain needs a value"},
+      {{"--interval"}, "--interval needs a value"},
+      {{"--start"}, "--start needs a value"},
+      {{"--autosave"}, "--autosave needs a value"},
+      {{"--log"}, "--log needs a value"},
+      {{"--duration"}, "--duration needs a value"},
+      {{"--mode", "3", "--mode"}, "--mode needs a value"},
+      // Numbers out of range or not strictly decimal.
+      {{"--mode", "12"}, "--mode must be a whole number from 0 to 11, not '12'"},
+      {{"--mode", "-1"}, "--mode must be a whole number from 0 to 11, not '-1'"},
+      {{"--mode", "1x"}, "--mode must be a whole number from 0 to 11, not '1x'"},
+      {{"--mode", "+1"}, "--mode must be a whole number from 0 to 11, not '+1'"},
+      {{"--mode", " 1"}, "--mode must be a whole number from 0 to 11, not ' 1'"},
+      {{"--mode", "0x1"}, "--mode must be a whole number from 0 to 11, not '0x1'"},
+      {{"--mode", "1.0"}, "--mode must be a whole number from 0 to 11, not '1.0'"},
+      {{"--mode", ""}, "--mode must be a whole number from 0 to 11, not ''"},
+      {{"--gain", "10"}, "--gain must be a whole number from -6 to 9, not '10'"},
+      {{"--gain", "-7"}, "--gain must be a whole number from -6 to 9, not '-7'"},
+      {{"--interval", "0"}, "--interval must be a whole number of ticks from 1 to 40960, not '0'"},
+      {{"--interval", "40961"},
+       "--interval must be a whole number of ticks from 1 to 40960, not '40961'"},
+      {{"--interval", "99999999999999999999"},
+       "--interval must be a whole number of ticks from 1 to 40960, not '99999999999999999999'"},
+      {{"--centre", "abc"}, "--centre must be a frequency in Hz above 0 and below 4000, not 'abc'"},
+      {{"--centre", "1600,5"},
+       "--centre must be a frequency in Hz above 0 and below 4000, not '1600,5'"},
+      {{"--centre", "0"}, "--centre must be a frequency in Hz above 0 and below 4000, not '0'"},
+      {{"--centre", "4000"},
+       "--centre must be a frequency in Hz above 0 and below 4000, not '4000'"},
+      {{"--centre", "-1"}, "--centre must be a frequency in Hz above 0 and below 4000, not '-1'"},
+      {{"--centre", "nan"}, "--centre must be a frequency in Hz above 0 and below 4000, not 'nan'"},
+      {{"--centre", " 1000"},
+       "--centre must be a frequency in Hz above 0 and below 4000, not ' 1000'"},
+      {{"--duration", "0"}, "--duration must be a number of seconds above 0, not '0'"},
+      {{"--duration", "-5"}, "--duration must be a number of seconds above 0, not '-5'"},
+      // Above 0 in extended precision, 0 as the double the duration is kept in.
+      {{"--duration", "17e-773"}, "--duration must be a number of seconds above 0, not '17e-773'"},
+      {{"--duration", "2e9"}, "--duration must be a number of seconds above 0, not '2e9'"},
+      {{"--duration", "1h"}, "--duration must be a number of seconds above 0, not '1h'"},
+      // Dates that are not real, or not in the one form.
+      {{"--start", "2023-02-29T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2023-02-29T00:00:00'"},
+      {{"--start", "2100-02-29T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2100-02-29T00:00:00'"},
+      {{"--start", "2026-04-31T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-04-31T00:00:00'"},
+      {{"--start", "2026-13-01T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-13-01T00:00:00'"},
+      {{"--start", "2026-00-01T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-00-01T00:00:00'"},
+      {{"--start", "2026-12-00T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-00T00:00:00'"},
+      {{"--start", "0000-01-01T00:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '0000-01-01T00:00:00'"},
+      {{"--start", "2026-12-17T24:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T24:00:00'"},
+      {{"--start", "2026-12-17T07:60:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T07:60:00'"},
+      {{"--start", "2026-12-17T07:00:60"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T07:00:60'"},
+      {{"--start", "2026-12-17 07:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17 07:00:00'"},
+      {{"--start", "2026-12-17T07:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T07:00'"},
+      {{"--start", "2026-12-17T07:00:00Z"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T07:00:00Z'"},
+      {{"--start", "2026-1-17T07:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-1-17T07:00:00'"},
+      {{"--start", "+026-12-17T07:00:00"},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '+026-12-17T07:00:00'"},
+      {{"--start", "2026-12-17T07:00:0 "},
+       "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '2026-12-17T07:00:0 '"},
+      {{"--start", ""}, "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not ''"},
+      // Arguments that are no option of ours.
+      {{"--frobnicate"}, "unknown option '--frobnicate' (try --help)"},
+      {{"-platform", "offscreen"}, "unknown option '-platform' (try --help)"},
+      {{"night.wav"}, "unknown option 'night.wav' (try --help)"},
+      {{"--demo", ""}, "unknown option '' (try --help)"},
+      {{"-"}, "unknown option '-' (try --help)"},
+      {{"--"}, "unknown option '--' (try --help)"},
+      {{"--", "--demo"}, "unknown option '--' (try --help)"},
+      {{"--Mode", "3"}, "unknown option '--Mode' (try --help)"},
+      {{"--mod", "3"}, "unknown option '--mod' (try --help)"},
+      {{"-d"}, "unknown option '-d' (try --help)"},
+      {{"--png=yes", "--autosave", "obs"}, "--png takes no value"},
+      // The first fault on the line is the one reported.
+      {{"--frobnicate", "--mode", "12"}, "unknown option '--frobnicate' (try --help)"},
+      {{"--mode", "12", "--frobnicate"}, "--mode must be a whole number from 0 to 11, not '12'"},
+      {{"--frobnicate", "--help"}, "unknown option '--frobnicate' (try --help)"},
+      {{"--frobnicate", "--mode"}, "unknown option '--frobnicate' (try --help)"},
+      {{"--gain", "10", "--mode", "12"}, "--gain must be a whole number from -6 to 9, not '10'"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(Joined(row.args));
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(row.args, error));
+    EXPECT_EQ(error, row.message);
   }
 }
 
