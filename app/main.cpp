@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/capture_device_names.h"
 #include "app/application.h"
 #include "app/command_line.h"
-#include "picture/qt_picture_font.h"
 #include "app/renderer.h"
+#include "audio/capture_device_names.h"
+#include "picture/qt_picture_font.h"
 
 namespace {
 
@@ -38,7 +38,13 @@ int Render(int argc, char** argv, const CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  // The toolkit gets the program's name alone: every argument is ours, so
+  // that a recording named "-platform" or "-style" is a file name.
+  char fallback_name[] = "vennoscope";
+  char* toolkit_argv[] = {argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr};
+  const int toolkit_argc = 1;
   std::string error;
   const auto command = ParseCommandLine(args, error);
   if (!command) {
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
       PrintCaptureDevices(std::cout);
       return 0;
     case CommandLine::Action::Render:
-      return Render(argc, argv, *command);
+      return Render(toolkit_argc, toolkit_argv, *command);
     case CommandLine::Action::Window:
       break;
   }
@@ -65,5 +71,5 @@ int main(int argc, char** argv) {
   options.log_file = command->log_file;
   options.utc = command->utc;
   options.duration_seconds = command->duration_seconds;
-  return RunApplication(argc, argv, options);
+  return RunApplication(toolkit_argc, toolkit_argv, options);
 }
