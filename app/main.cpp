@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ int Render(int argc, char** argv, const CommandLine& command) {
   }
 }
 
+int ListCaptureDevices() {
+  std::ostringstream list;
+  PrintCaptureDevices(list);
+  if (list.str().empty()) {
+    std::cerr << "vennoscope: no capture device found: there may be no sound card, no permission "
+                 "to use it (is the user in the 'audio' group?), or another program holding it\n";
+    return 1;
+  }
+  std::cout << list.str();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +69,7 @@ int main(int argc, char** argv) {
       std::cout << HelpText();
       return 0;
     case CommandLine::Action::ListDevices:
-      PrintCaptureDevices(std::cout);
-      return 0;
+      return ListCaptureDevices();
     case CommandLine::Action::Render:
       return Render(toolkit_argc, toolkit_argv, *command);
     case CommandLine::Action::Window:
