@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -16,19 +18,26 @@ double UlpDistance(Extended ours, Extended reference) {
   return static_cast<double>(std::fabs(ours - reference) / ulp);
 }
 
-void ExpectWithinTwoUlp(Extended theta) {
+// A result, not a check inside the helper: the caller's ASSERT_TRUE ends the
+// case at the first bad angle instead of running the loop on.
+testing::AssertionResult WithinTwoUlp(Extended theta) {
   Extended s;
   Extended c;
   SinCos(theta, s, c);
-  ASSERT_LE(UlpDistance(s, std::sin(theta)), 2.0) << "sin of " << static_cast<double>(theta);
-  ASSERT_LE(UlpDistance(c, std::cos(theta)), 2.0) << "cos of " << static_cast<double>(theta);
+  const double sin_error = UlpDistance(s, std::sin(theta));
+  const double cos_error = UlpDistance(c, std::cos(theta));
+  if (sin_error <= 2.0 && cos_error <= 2.0) return testing::AssertionSuccess();
+  std::ostringstream angle;
+  angle << std::setprecision(21) << theta;
+  return testing::AssertionFailure() << "at " << angle.str() << " sin is " << sin_error
+                                     << " ulp off, cos " << cos_error << " ulp";
 }
 
 TEST(SinCos, AgreesWithTheCLibraryOverTheOscillatorsRange) {
   if (!kExtendedIs80Bit) GTEST_SKIP() << "the fast path is for the 80-bit format";
   std::mt19937_64 random(20261217);
   std::uniform_real_distribution<Extended> angle(-6.283185307L, 6.283185307L);
-  for (int i = 0; i < 10'000'000; ++i) ExpectWithinTwoUlp(angle(random));
+  for (int i = 0; i < 10'000'000; ++i) ASSERT_TRUE(WithinTwoUlp(angle(random)));
 }
 
 // Next to a multiple of pi/2 one of the two is tiny, and only a reduction
@@ -40,15 +49,15 @@ TEST(SinCos, KeepsPrecisionNextToMultiplesOfHalfPi) {
     Extended up = k * half_pi;
     Extended down = up;
     for (int step = 0; step < 2000; ++step) {
-      ExpectWithinTwoUlp(up);
-      ExpectWithinTwoUlp(down);
+      ASSERT_TRUE(WithinTwoUlp(up));
+      ASSERT_TRUE(WithinTwoUlp(down));
       up = std::nextafter(up, kInfinity);
       down = std::nextafter(down, -kInfinity);
     }
   }
   for (Extended theta : {0.0L, -0.0L, 1e-4000L, 0.785398163397448309616L, 6.283185307L,
                          -6.283185307L, 6.2831853071795864L}) {
-    ExpectWithinTwoUlp(theta);
+    ASSERT_TRUE(WithinTwoUlp(theta));
   }
 }
 
