@@ -6,7 +6,8 @@
 
 // The strongest bin's frequency refined between bins: a parabola through the
 // log powers of the peak and its two neighbours (for the Hann window this is
-// the Gaussian estimator, with a bias below a hundredth of a bin). Returns the
+// the Gaussian estimator; it overshoots by up to 0.016 bin for a 256-point
+// window, near 0.3 bin off, and by less for shorter ones). Returns the
 // offset from the peak's bin in bins, within -0.5 to 0.5; 0 when the three do
 // not make a peak (equal levels, silence).
 Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right);
