@@ -41,6 +41,7 @@ void PrintTo(const ColumnsCase& c, std::ostream* out) {
 
 // Qt's C locale writes the short date as "d MMM yyyy", its German one as
 // "dd.MM.yy"; both the long time as "HH:mm:ss".
+//
 // The recording is 21 s of silence, 168000 samples: 656 ticks of 32 ms.
 const ColumnsCase kColumnsCases[] = {
     // Mode 9: 12.5 Hz out, a column every 320 ticks (10.24 s); two columns,
