@@ -76,7 +76,6 @@ void StartReceiver(const CommandLine& c, DopplergramView& dopplergram, const Clo
   ResetReceiverState();
   dopplergram.StartupClear();
   Rx.SampleRate = 8000;
-  FillAnalysisTables();
   Rx.LastColumnTime = TimeOfDay(clock.Now());
   for (int i = 0; i < kDisplayBins; ++i) Rx.PrevTrace[i] = TracePoint{i, 0};
   Rx.WideMode = true;

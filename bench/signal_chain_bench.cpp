@@ -39,7 +39,6 @@ std::vector<std::int16_t> NoisyTone(std::size_t count) {
 // spectrum every 256 samples as the display does.
 void BM_ProcessSample(benchmark::State& state) {
   ResetReceiverState();
-  FillAnalysisTables();
   Rx.SampleRate = 8000;
   Rx.WideMode = true;
   SetCentreFreq(1600);
@@ -96,7 +95,6 @@ BENCHMARK(BM_OscillatorStep);
 
 void BM_ComputeSpectrum256(benchmark::State& state) {
   ResetReceiverState();
-  FillAnalysisTables();
   std::mt19937 random(2);
   std::uniform_real_distribution<double> value(-1, 1);
   for (int i = 0; i < 256; ++i) {

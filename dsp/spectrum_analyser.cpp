@@ -2,16 +2,31 @@
 
 #include <cmath>
 
-std::array<Extended, 256> SinTable{};
-std::array<Extended, 256> CosTable{};
-std::array<std::uint8_t, 256> BitRevTable{};
-
 namespace {
 
 constexpr Extended kTwoPi = 6.283185307179586477L;
 constexpr Extended kLogOffset = 2.386L;
 constexpr Extended kZeroPower = -999;
 const Extended kLn10 = std::log(10.0L);
+
+struct Twiddles {
+  std::array<Extended, 256> sin;
+  std::array<Extended, 256> cos;
+
+  Twiddles() {
+    for (int i = 0; i < 256; ++i) {
+      const Extended angle = (i * kTwoPi) / 256;
+      sin[i] = std::sin(angle);
+      cos[i] = std::cos(angle);
+    }
+  }
+};
+
+// Built by the first caller; the language makes the other threads wait.
+const Twiddles& SharedTwiddles() {
+  static const Twiddles twiddles;
+  return twiddles;
+}
 
 // The Hann weights 1 - cos(2 pi j / n) for the last n used. The tick asks for
 // the same n until the interval or the scan width changes, and the cosines
@@ -27,25 +42,16 @@ void PrepareWindow(std::int32_t n) {
 
 }  // namespace
 
-std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
-  std::int32_t result = 0;
-  for (std::int32_t i = 0; i < bits; ++i) {
-    result = 2 * result + value % 2;
-    value /= 2;
-  }
-  return result;
+const std::array<Extended, 256>& SinTable() {
+  return SharedTwiddles().sin;
 }
 
-void FillAnalysisTables() {
-  for (int i = 0; i < 256; ++i) {
-    const Extended angle = (i * kTwoPi) / 256;
-    SinTable[i] = std::sin(angle);
-    CosTable[i] = std::cos(angle);
-  }
-  for (int i = 0; i < 256; ++i) BitRevTable[i] = std::uint8_t(BitReverse(i, 8));
+const std::array<Extended, 256>& CosTable() {
+  return SharedTwiddles().cos;
 }
 
 void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
+  const Twiddles& twiddles = SharedTwiddles();
   for (int s = 128; s >= 1; s /= 2) {
     // The first group's twiddle is e^0: multiplying by exactly 1 and adding
     // exactly 0 changes nothing but the sign of a zero, which the power
@@ -60,8 +66,8 @@ void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
     }
     for (int b = 2 * s; b < 256; b += 2 * s) {
       const int t = BitRevTable[b / s];
-      const Extended cos_t = CosTable[t];
-      const Extended sin_t = SinTable[t];
+      const Extended cos_t = twiddles.cos[t];
+      const Extended sin_t = twiddles.sin[t];
       for (int j = b; j < b + s; ++j) {
         const int u = j + s;
         const Extended tr = re[u] * cos_t + im[u] * sin_t;

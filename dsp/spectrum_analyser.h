@@ -6,14 +6,26 @@
 #include "dsp/extended.h"
 #include "dsp/receiver_state.h"
 
-extern std::array<Extended, 256> SinTable;
-extern std::array<Extended, 256> CosTable;
-extern std::array<std::uint8_t, 256> BitRevTable;
+constexpr std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
+  std::int32_t result = 0;
+  for (std::int32_t i = 0; i < bits; ++i) {
+    result = 2 * result + value % 2;
+    value /= 2;
+  }
+  return result;
+}
 
-std::int32_t BitReverse(std::int32_t value, std::int32_t bits);
+// The 8-bit reversal of each position of the 256-point transform.
+inline constexpr std::array<std::uint8_t, 256> BitRevTable = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(BitReverse(i, 8));
+  return table;
+}();
 
-// Fills SinTable, CosTable and BitRevTable; once, before the first spectrum.
-void FillAnalysisTables();
+// sin and cos of 2 pi i / 256: computed once, on first use from any thread,
+// and only read after that, by every receiver.
+const std::array<Extended, 256>& SinTable();
+const std::array<Extended, 256>& CosTable();
 
 // 256-point forward transform in place, natural order in, bit-reversed out.
 void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im);

@@ -328,7 +328,6 @@ void TForm1::FormCreate() {
   // still be set up by the steps after it.
   if (settings_path_) Guarded([this] { ReadSettingsFile(*settings_path_); });
   FillWaveFormat();
-  FillAnalysisTables();
   Rx.PreIndex = 0;
   Rx.PreCount = 0;
   Rx.FilterIndex = 0;

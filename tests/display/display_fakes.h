@@ -110,7 +110,6 @@ class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetReceiverState();
-    FillAnalysisTables();
     SetDecimalSeparator(".");
     Rx.CentreFreq = 1600;
     Rx.OutputRate = 4000;

@@ -13,10 +13,7 @@ using Complex = std::complex<Extended>;
 
 class SpectrumTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetReceiverState();
-    FillAnalysisTables();
-  }
+  void SetUp() override { ResetReceiverState(); }
 };
 
 TEST(BitReverse, ReversesTheLowBits) {
@@ -27,11 +24,11 @@ TEST(BitReverse, ReversesTheLowBits) {
   for (const auto& c : cases) EXPECT_EQ(BitReverse(c.value, c.bits), c.expected);
 }
 
-TEST_F(SpectrumTest, TablesHoldSinesCosinesAndReversals) {
-  EXPECT_EQ(SinTable[0], 0);
-  EXPECT_EQ(CosTable[0], 1);
-  EXPECT_NEAR(static_cast<double>(SinTable[64]), 1.0, 1e-18);
-  EXPECT_NEAR(static_cast<double>(CosTable[128]), -1.0, 1e-18);
+TEST(AnalysisTables, HoldSinesCosinesAndReversals) {
+  EXPECT_EQ(SinTable()[0], 0);
+  EXPECT_EQ(CosTable()[0], 1);
+  EXPECT_NEAR(static_cast<double>(SinTable()[64]), 1.0, 1e-18);
+  EXPECT_NEAR(static_cast<double>(CosTable()[128]), -1.0, 1e-18);
   EXPECT_EQ(BitRevTable[1], 128);
   EXPECT_EQ(BitRevTable[26], BitReverse(26, 8));
 }
@@ -127,7 +124,6 @@ TEST_F(SpectrumTest, ShortTransformZeroFillsAndIgnoresTheOldestEntry) {
 }
 
 TEST(DisplayIndex, ReadsTheBinOffsetFromTheCentre) {
-  FillAnalysisTables();
   ResetReceiverState();
   for (int p = 0; p < 256; ++p) Rx.FftIm[p] = p;
   const struct {
