@@ -10,12 +10,6 @@
 #include <string>
 
 #include "audio/recording_reader.h"
-#include "dsp/control_texts.h"
-#include "dsp/down_converter.h"
-#include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
-#include "dsp/spectrum_analyser.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
 #include "display/dopplergram_view.h"
@@ -23,6 +17,8 @@
 #include "display/qt_locale_texts.h"
 #include "display/recording_clock.h"
 #include "display/spectrum_view.h"
+#include "dsp/control_texts.h"
+#include "dsp/receiver.h"
 
 namespace {
 
@@ -32,7 +28,8 @@ namespace {
 class RenderWindow : public DisplayWindow, public SetterTextSink {
  public:
   RenderWindow(PeakLog& log, std::string title) : log_(log), title_(std::move(title)) {}
-  void Attach(const SpectrumView* spectrum, AutoSave* auto_save) {
+  void Attach(const Receiver* receiver, const SpectrumView* spectrum, AutoSave* auto_save) {
+    receiver_ = receiver;
     spectrum_ = spectrum;
     auto_save_ = auto_save;
   }
@@ -49,7 +46,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
   void DopplerColumnDrawn(const LocalTime& time) override {
-    log_.Row(ColumnEntry(time, *spectrum_));
+    log_.Row(ColumnEntry(time, *receiver_, *spectrum_));
     if (auto_save_ != nullptr && !auto_save_failure_) {
       auto_save_failure_ = auto_save_->ColumnDrawn(time, title_);
     }
@@ -58,6 +55,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
  private:
   PeakLog& log_;
   std::string title_;
+  const Receiver* receiver_ = nullptr;
   const SpectrumView* spectrum_ = nullptr;
   AutoSave* auto_save_ = nullptr;
   std::optional<std::string> auto_save_failure_;
@@ -72,19 +70,17 @@ void RemoveQuietly(const std::string& path) {
 }
 
 // The receiver as the window's creation leaves it, with the command's settings.
-void StartReceiver(const CommandLine& c, DopplergramView& dopplergram, const Clock& clock) {
-  ResetReceiverState();
+void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& dopplergram,
+                   const Clock& clock) {
   dopplergram.StartupClear();
-  Rx.SampleRate = 8000;
-  Rx.LastColumnTime = TimeOfDay(clock.Now());
-  for (int i = 0; i < kDisplayBins; ++i) Rx.PrevTrace[i] = TracePoint{i, 0};
-  Rx.WideMode = true;
-  SetCentreFreq(c.centre);
-  SetGain(c.gain);
-  SetScanWidth(static_cast<std::uint8_t>(c.mode));
-  if (c.interval) SetInterval(*c.interval);
-  SetPause(false);
-  Rx.ColumnX = 0;
+  receiver.SetSampleRate(8000);
+  dopplergram.SetLastColumnTime(TimeOfDay(clock.Now()));
+  receiver.SetCentreFreq(c.centre);
+  receiver.SetGain(c.gain);
+  receiver.SetScanWidth(static_cast<std::uint8_t>(c.mode));
+  if (c.interval) receiver.SetInterval(*c.interval);
+  receiver.SetPause(false);
+  dopplergram.SetColumnX(0);
 }
 
 }  // namespace
@@ -125,19 +121,21 @@ int RunRender(const CommandLine& c, std::ostream& err,
 
   RecordingClock clock(start);
   QtLocaleTexts locale;
-  SetDecimalSeparator(locale.DecimalSeparator());
+  Receiver receiver;
+  receiver.SetDecimalSeparator(locale.DecimalSeparator());
   const std::string title = input_info.fileName().toStdString();
   RenderWindow window(log, title);
-  SpectrumView spectrum(window);
-  DopplergramView dopplergram(window, clock, locale);
-  SetSetterTextSink(&window);
-  StartReceiver(c, dopplergram, clock);
+  SpectrumView spectrum(receiver, window);
+  DopplergramView dopplergram(receiver, window, clock, locale);
+  receiver.SetSetterTextSink(&window);
+  StartReceiver(c, receiver, dopplergram, clock);
   std::unique_ptr<AutoSave> auto_save;
   if (!c.autosave_dir.empty()) {
-    auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, window, locale);
+    auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,
+                                           window, locale);
   }
-  window.Attach(&spectrum, auto_save.get());
-  DisplayTick tick(spectrum, dopplergram, window, clock, locale);
+  window.Attach(&receiver, &spectrum, auto_save.get());
+  DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
 
@@ -149,7 +147,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
   const auto feed = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       clock.SetSamplesFed(++fed);
-      ProcessSample(samples[i]);
+      receiver.ProcessSample(samples[i]);
     }
   };
   for (;;) {
@@ -162,7 +160,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
     std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
     if (progress) progress(fed);
   }
-  SetSetterTextSink(nullptr);
+  receiver.SetSetterTextSink(nullptr);
   tick.DrawLastSpectrum();
   feed(held);
 

@@ -1,7 +1,9 @@
 #include "audio/soundcard.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -12,8 +14,7 @@
 #include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
 #include "audio/wave_in_backend.h"
-#include "dsp/down_converter.h"
-#include "dsp/receiver_state.h"
+#include "dsp/sample_sink.h"
 
 WaveInHandle WaveIn = 0;
 
@@ -73,13 +74,13 @@ void LoseDevice(const std::string& text) {
 
 }  // namespace
 
-void OpenSoundcard() {
-  if (WaveIn != 0 || Rx.SampleRate == 0) return;
+void OpenSoundcard(std::int32_t device_index, Extended sample_rate) {
+  if (WaveIn != 0 || sample_rate == 0) return;
   WaveIn = 0;
-  if (Rx.DeviceIndex < 0) throw std::out_of_range("Range check error");
+  if (device_index < 0) throw std::out_of_range("Range check error");
 
   g_filler.ClearFailure();
-  WaveInOpenResult result = CurrentWaveInBackend().Open(Rx.DeviceIndex, WaveFormat, g_filler);
+  WaveInOpenResult result = CurrentWaveInBackend().Open(device_index, WaveFormat, g_filler);
   if (!result.device) {
     ShowError(result.error);
     return;
@@ -103,12 +104,21 @@ void CloseSoundcard() {
   WaveIn = 0;
 }
 
-void MMWimData(WaveHeader* header) {
+void MMWimData(WaveHeader* header, SampleSink& sink) {
   if (!header) return;
   const std::uint32_t bytes = std::min(header->dwBytesRecorded, header->dwBufferLength);
   const auto* data = reinterpret_cast<const unsigned char*>(header->lpData);
-  for (std::uint32_t i = 0; i + 1 < bytes; i += 2)
-    ProcessSample(static_cast<std::int16_t>(data[i] | data[i + 1] << 8));
+  // Little-endian words, whatever the processor; a block at a time.
+  std::array<std::int16_t, kCaptureBufferSamples> samples;
+  std::size_t count = 0;
+  for (std::uint32_t i = 0; i + 1 < bytes; i += 2) {
+    samples[count++] = static_cast<std::int16_t>(data[i] | data[i + 1] << 8);
+    if (count == samples.size()) {
+      sink.ProcessSamples(samples);
+      count = 0;
+    }
+  }
+  if (count > 0) sink.ProcessSamples(std::span(samples.data(), count));
   AddCaptureBuffer(WaveIn, header);
 }
 
@@ -120,7 +130,7 @@ bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header) {
   return g_free.Push(header);
 }
 
-int DeliverCaptureBuffers() {
+int DeliverCaptureBuffers(SampleSink& sink) {
   // Should anything below ever run an event loop (a modal box), that loop
   // must not deliver the next buffer in the middle of this one.
   if (g_delivering) return 0;
@@ -136,7 +146,7 @@ int DeliverCaptureBuffers() {
       if (!header) break;
       header->dwFlags &= ~kHeaderInQueue;
       ++delivered;
-      MMWimData(header);
+      MMWimData(header, sink);
     }
     if (delivered > 0) {
       g_last_delivery = std::chrono::steady_clock::now();

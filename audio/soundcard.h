@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "audio/wave_headers.h"
+#include "dsp/extended.h"
 
+class SampleSink;
 class SoundcardObserver;
 class WaveInBackend;
 
@@ -12,20 +14,20 @@ class WaveInBackend;
 using WaveInHandle = std::uint32_t;
 extern WaveInHandle WaveIn;
 
-// Opens device Rx.DeviceIndex of the current backend for WaveFormat and
-// queues the 64 buffers. Does nothing when already open or when
-// Rx.SampleRate is 0. Throws std::out_of_range("Range check error") for a
-// negative device number; a refused open goes to the observer's error box as
-// "SOUNDCARD: " and the platform's text.
-void OpenSoundcard();
+// Opens device device_index of the current backend for WaveFormat and queues
+// the 64 buffers. Does nothing when already open or when sample_rate (the
+// receiver's calibrated rate) is 0. Throws std::out_of_range("Range check
+// error") for a negative device number; a refused open goes to the observer's
+// error box as "SOUNDCARD: " and the platform's text.
+void OpenSoundcard(std::int32_t device_index, Extended sample_rate);
 
 // Stops the device; every buffer it holds is handed back (the one being
 // filled with what it has, the rest empty) and still delivered afterwards.
 void CloseSoundcard();
 
-// Feeds the recorded samples of one buffer to ProcessSample, in order, and
-// hands the buffer back to the current capture.
-void MMWimData(WaveHeader* header);
+// Feeds the recorded samples of one buffer to the sink, in order, and hands
+// the buffer back to the current capture.
+void MMWimData(WaveHeader* header, SampleSink& sink);
 
 // Queues a buffer at the capture with that handle. False, and nothing done,
 // when the handle is not the open capture's, or the buffer is not prepared
@@ -34,9 +36,9 @@ bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header);
 
 // The user-interface thread's side: takes the filled buffers (at most 64 a
 // call, so that a fast device cannot hold the thread), runs MMWimData for
-// each, reports lost samples, and closes a device that failed. Returns how
-// many buffers were delivered.
-int DeliverCaptureBuffers();
+// each into the sink, reports lost samples, and closes a device that failed.
+// Returns how many buffers were delivered.
+int DeliverCaptureBuffers(SampleSink& sink);
 
 // The watchdog, every second or so: a device that failed or has stopped on
 // its own and sent nothing for kSilentDeviceLimit is closed and reported.

@@ -2,27 +2,30 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "dsp/down_converter.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
+#include "dsp/receiver.h"
 #include "dsp/sin_cos.h"
-#include "dsp/spectrum_analyser.h"
 
 namespace {
 
 // The transform length the display tick uses.
-std::int32_t TickTransformLength() {
-  const Extended product = Extended(Rx.Interval) * Rx.OutputRate * 0.064L;
+std::int32_t TickTransformLength(const Receiver& receiver) {
+  const Extended product = Extended(receiver.Interval()) * receiver.OutputRate() * 0.064L;
   auto n = static_cast<std::int32_t>(std::nearbyint(std::fmin(product, 1e6L)));
   return n > 256 ? 256 : (n < 16 ? 16 : n);
 }
 
-void SpectrumTick(void*) {
-  ComputeSpectrum(TickTransformLength());
-}
+class SpectrumTick : public TickObserver {
+ public:
+  explicit SpectrumTick(Receiver& receiver) : receiver_(receiver) {}
+  void OnTick() override { receiver_.ComputeSpectrum(TickTransformLength(receiver_)); }
+
+ private:
+  Receiver& receiver_;
+};
 
 std::vector<std::int16_t> NoisyTone(std::size_t count) {
   std::vector<std::int16_t> samples(count);
@@ -38,19 +41,18 @@ std::vector<std::int16_t> NoisyTone(std::size_t count) {
 // Input samples per second through ProcessSample, the tick computing the
 // spectrum every 256 samples as the display does.
 void BM_ProcessSample(benchmark::State& state) {
-  ResetReceiverState();
-  Rx.SampleRate = 8000;
-  Rx.WideMode = true;
-  SetCentreFreq(1600);
-  SetScanWidth(static_cast<std::uint8_t>(state.range(0)));
-  SetDisplayTickHook(SpectrumTick, nullptr);
+  const auto receiver = std::make_unique<Receiver>();
+  receiver->SetSampleRate(8000);
+  receiver->SetCentreFreq(1600);
+  receiver->SetScanWidth(static_cast<std::uint8_t>(state.range(0)));
+  SpectrumTick tick(*receiver);
+  receiver->SetTickObserver(&tick);
   const std::vector<std::int16_t> input = NoisyTone(8000 * 8);
   std::size_t i = 0;
   for (auto _ : state) {
-    ProcessSample(input[i]);
+    receiver->ProcessSample(input[i]);
     if (++i == input.size()) i = 0;
   }
-  SetDisplayTickHook(nullptr, nullptr);
   state.SetItemsProcessed(state.iterations());
   state.counters["x_realtime"] =
       benchmark::Counter(double(state.iterations()) / 8000, benchmark::Counter::kIsRate);
@@ -94,15 +96,15 @@ void BM_OscillatorStep(benchmark::State& state) {
 BENCHMARK(BM_OscillatorStep);
 
 void BM_ComputeSpectrum256(benchmark::State& state) {
-  ResetReceiverState();
-  std::mt19937 random(2);
-  std::uniform_real_distribution<double> value(-1, 1);
-  for (int i = 0; i < 256; ++i) {
-    Rx.HistI[i] = value(random);
-    Rx.HistQ[i] = value(random);
-  }
+  // A history of 256 entries from a noisy input in the widest mode, where
+  // every second sample writes one.
+  const auto receiver = std::make_unique<Receiver>();
+  receiver->SetSampleRate(8000);
+  receiver->SetCentreFreq(1600);
+  receiver->SetScanWidth(0);
+  for (std::int16_t sample : NoisyTone(512)) receiver->ProcessSample(sample);
   for (auto _ : state) {
-    ComputeSpectrum(256);
+    receiver->ComputeSpectrum(256);
     benchmark::ClobberMemory();
   }
 }

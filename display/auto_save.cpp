@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "dsp/receiver_state.h"
-
 std::string AutoSaveName(const LocalTime& t) {
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
@@ -13,37 +11,28 @@ std::string AutoSaveName(const LocalTime& t) {
   return name;
 }
 
-AutoSave::AutoSave(std::string folder, bool png, const DisplayWindow& window,
-                   const LocaleTexts& locale)
+AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const DopplergramView& shown,
+                   const DisplayWindow& window, const LocaleTexts& locale)
     : folder_(std::move(folder)),
       png_(png),
       window_(window),
-      view_(window_, clock_, locale),
-      // The view's next column is compared with its last one; the series'
-      // first with the same, so that both get the same marks from here on.
-      last_column_time_(Rx.LastColumnTime) {
-  AsSeries([&] { view_.ClearBtnClick(); });
-}
-
-template <typename F>
-void AutoSave::AsSeries(F f) {
-  std::swap(Rx.ColumnX, column_x_);
-  std::swap(Rx.LastColumnTime, last_column_time_);
-  f();
-  std::swap(Rx.ColumnX, column_x_);
-  std::swap(Rx.LastColumnTime, last_column_time_);
+      view_(receiver, window_, clock_, locale) {
+  // The view's next column is compared with its last one; the series'
+  // first with the same, so that both get the same marks from here on.
+  view_.SetLastColumnTime(shown.LastColumnTime());
+  view_.ClearBtnClick();
 }
 
 std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::string_view title) {
-  if (column_x_ == 0) first_time_ = time;
+  if (view_.ColumnX() == 0) first_time_ = time;
   clock_.now = time;
-  AsSeries([&] { view_.DrawDopplerColumn(); });
-  if (column_x_ < DopplergramView::kViewWidth) return std::nullopt;
+  view_.DrawDopplerColumn();
+  if (view_.ColumnX() < DopplergramView::kViewWidth) return std::nullopt;
   return Write(title);
 }
 
 std::optional<std::string> AutoSave::Finish(std::string_view title) {
-  if (column_x_ == 0) return std::nullopt;
+  if (view_.ColumnX() == 0) return std::nullopt;
   return Write(title);
 }
 
@@ -55,14 +44,13 @@ std::optional<std::string> AutoSave::Write(std::string_view title) {
   // not overwrite an earlier picture of the series.
   std::string path = stem + extension;
   for (int n = 2; fs::exists(path); ++n) path = stem + "-" + std::to_string(n) + extension;
-  std::optional<std::string> failure;
-  AsSeries([&] { failure = view_.Save1Click(path, title); });
+  const std::optional<std::string> failure = view_.Save1Click(path, title);
   if (!failure) {
     ++pictures_written_;
     last_file_ = path;
   }
   // Even after a failed write the series starts afresh: a picture that
   // cannot be written is reported and lost, the run goes on.
-  AsSeries([&] { view_.ClearBtnClick(); });
+  view_.ClearBtnClick();
   return failure;
 }

@@ -17,8 +17,11 @@
 // YYYYMMDD-HHMMSS.bmp (or .png), named by the time of its first column.
 class AutoSave {
  public:
-  // window gives the centre-frequency text of the annotations.
-  AutoSave(std::string folder, bool png, const DisplayWindow& window, const LocaleTexts& locale);
+  // The series draws the receiver's spectra as the shown view does, with the
+  // same marks from the shown view's last column on; window gives the
+  // centre-frequency text of the annotations.
+  AutoSave(std::string folder, bool png, Receiver& receiver, const DopplergramView& shown,
+           const DisplayWindow& window, const LocaleTexts& locale);
 
   const std::string& Folder() const { return folder_; }
 
@@ -30,7 +33,7 @@ class AutoSave {
   // Writes the columns not yet saved, if any.
   std::optional<std::string> Finish(std::string_view title);
 
-  int PendingColumns() const { return column_x_; }
+  int PendingColumns() const { return view_.ColumnX(); }
   // The files written so far, in order.
   int PicturesWritten() const { return pictures_written_; }
   const std::string& LastFile() const { return last_file_; }
@@ -57,18 +60,12 @@ class AutoSave {
   };
 
   std::optional<std::string> Write(std::string_view title);
-  // Runs f with the series' own column position and last column time in the
-  // receiver's place, which the view's drawing uses.
-  template <typename F>
-  void AsSeries(F f);
 
   std::string folder_;
   bool png_;
   FixedClock clock_;
   SeriesWindow window_;
   DopplergramView view_;
-  std::uint16_t column_x_ = 0;
-  Extended last_column_time_ = 0;
   LocalTime first_time_;
   int pictures_written_ = 0;
   std::string last_file_;

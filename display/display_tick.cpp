@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "dsp/down_converter.h"
-#include "dsp/receiver_state.h"
-#include "dsp/spectrum_analyser.h"
-
 namespace {
 
 constexpr Rgb kGaugeRed = 0xFF0000;
@@ -13,9 +9,15 @@ constexpr Rgb kGaugeWhite = 0xFFFFFF;
 constexpr std::int32_t kGaugeRedAbove = 26214;
 
 // A tick that ends early (an exception from a step) must not leave the guard set.
-struct InTickGuard {
-  InTickGuard() { Rx.InTick = true; }
-  ~InTickGuard() { Rx.InTick = false; }
+class InTickGuard {
+ public:
+  explicit InTickGuard(bool& in_tick) : in_tick_(in_tick) { in_tick_ = true; }
+  ~InTickGuard() { in_tick_ = false; }
+  InTickGuard(const InTickGuard&) = delete;
+  InTickGuard& operator=(const InTickGuard&) = delete;
+
+ private:
+  bool& in_tick_;
 };
 
 bool SameSecond(const LocalTime& a, const LocalTime& b) {
@@ -33,20 +35,21 @@ int TickTransformLength(std::uint32_t interval, Extended output_rate) {
   return static_cast<int>(rounded);
 }
 
-DisplayTick::DisplayTick(SpectrumView& spectrum, DopplergramView& dopplergram,
+DisplayTick::DisplayTick(Receiver& receiver, SpectrumView& spectrum, DopplergramView& dopplergram,
                          DisplayWindow& window, const Clock& clock, const LocaleTexts& locale)
-    : spectrum_(spectrum),
+    : receiver_(receiver),
+      spectrum_(spectrum),
       dopplergram_(dopplergram),
       window_(window),
       clock_(clock),
       locale_(locale) {}
 
 DisplayTick::~DisplayTick() {
-  if (installed_) SetDisplayTickHook(nullptr, nullptr);
+  if (installed_ && receiver_.CurrentTickObserver() == this) receiver_.SetTickObserver(nullptr);
 }
 
 void DisplayTick::Install() {
-  SetDisplayTickHook([](void* self) { static_cast<DisplayTick*>(self)->Timer1Timer(); }, this);
+  receiver_.SetTickObserver(this);
   installed_ = true;
 }
 
@@ -57,7 +60,7 @@ void DisplayTick::SetSpectrumOnlyForColumns(bool on) {
 
 void DisplayTick::DrawLastSpectrum() {
   if (skipped_length_) {
-    ComputeSpectrum(*skipped_length_);
+    receiver_.ComputeSpectrum(*skipped_length_);
     spectrum_.DrawSpectrum();
     skipped_length_.reset();
   }
@@ -65,8 +68,8 @@ void DisplayTick::DrawLastSpectrum() {
 }
 
 void DisplayTick::Timer1Timer() {
-  if (Rx.InTick) return;
-  InTickGuard guard;
+  if (in_tick_) return;
+  InTickGuard guard(in_tick_);
 
   const LocalTime now = clock_.Now();
   if (!SameSecond(now, caption_time_)) {
@@ -75,22 +78,20 @@ void DisplayTick::Timer1Timer() {
                         "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
   }
 
-  const int length = TickTransformLength(Rx.Interval, Rx.OutputRate);
-  const bool column_due = Rx.TickCount + 1u >= Rx.Interval && !Rx.Paused;
+  Receiver& r = receiver_;
+  const int length = TickTransformLength(r.Interval(), r.OutputRate());
+  const bool column_due = r.TickCount() + 1u >= r.Interval() && !r.Paused();
   if (spectrum_only_for_columns_ && !column_due) {
     skipped_length_ = length;
   } else {
     skipped_length_.reset();
-    ComputeSpectrum(length);
+    r.ComputeSpectrum(length);
     spectrum_.DrawSpectrum();
   }
 
-  ++Rx.TickCount;
-  if (Rx.TickCount >= Rx.Interval) {
-    Rx.TickCount = 0;
-    if (!Rx.Paused) dopplergram_.DrawDopplerColumn();
-  }
+  if (r.CountTick() && !r.Paused()) dopplergram_.DrawDopplerColumn();
 
-  window_.SetGauge(Rx.PeakLevel, Rx.PeakLevel > kGaugeRedAbove ? kGaugeRed : kGaugeWhite);
-  Rx.PeakLevel = static_cast<std::int32_t>(std::rint(Extended(Rx.PeakLevel) * 0.9375L));
+  const std::int32_t peak = r.PeakLevel();
+  window_.SetGauge(peak, peak > kGaugeRedAbove ? kGaugeRed : kGaugeWhite);
+  r.SetPeakLevel(static_cast<std::int32_t>(std::rint(Extended(peak) * 0.9375L)));
 }

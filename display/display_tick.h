@@ -8,17 +8,23 @@
 #include "display/dopplergram_view.h"
 #include "display/locale_texts.h"
 #include "display/spectrum_view.h"
+#include "dsp/receiver.h"
 
-// The heartbeat of the displays, run by the sample stream after every 256th
-// input sample: caption clock, spectrum, dopplergram column, level gauge.
-class DisplayTick {
+// The heartbeat of the displays, run by the receiver's sample stream after
+// every 256th input sample: caption clock, spectrum, dopplergram column, level
+// gauge.
+class DisplayTick : public TickObserver {
  public:
-  DisplayTick(SpectrumView& spectrum, DopplergramView& dopplergram, DisplayWindow& window,
-              const Clock& clock, const LocaleTexts& locale);
+  DisplayTick(Receiver& receiver, SpectrumView& spectrum, DopplergramView& dopplergram,
+              DisplayWindow& window, const Clock& clock, const LocaleTexts& locale);
 
   void Timer1Timer();
+  void OnTick() override { Timer1Timer(); }
+  // While a tick runs: a tick started inside it (from a handler it calls)
+  // does nothing.
+  bool InTick() const { return in_tick_; }
 
-  // Makes ProcessSample run this tick (and undoes it on destruction).
+  // Makes the receiver run this tick (and undoes it on destruction).
   void Install();
 
   // For the renderer, which shows no spectrum until the end: compute the
@@ -33,12 +39,14 @@ class DisplayTick {
   ~DisplayTick();
 
  private:
+  Receiver& receiver_;
   SpectrumView& spectrum_;
   DopplergramView& dopplergram_;
   DisplayWindow& window_;
   const Clock& clock_;
   const LocaleTexts& locale_;
   bool installed_ = false;
+  bool in_tick_ = false;
   bool spectrum_only_for_columns_ = false;
   // The transform length of the last tick, when it skipped its spectrum.
   std::optional<int> skipped_length_;

@@ -4,9 +4,6 @@
 #include <cstdint>
 
 #include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
-#include "dsp/spectrum_analyser.h"
 #include "picture/picture_file.h"
 
 namespace {
@@ -31,9 +28,10 @@ constexpr std::uint32_t kTenMinuteMarkIntervalLimit = 2560;
 
 }  // namespace
 
-DopplergramView::DopplergramView(DisplayWindow& window, const Clock& clock,
+DopplergramView::DopplergramView(Receiver& receiver, DisplayWindow& window, const Clock& clock,
                                  const LocaleTexts& locale)
-    : window_(window),
+    : receiver_(receiver),
+      window_(window),
       clock_(clock),
       locale_(locale),
       picture_(IndexedBitmap::DopplergramPicture()) {}
@@ -48,20 +46,21 @@ void DopplergramView::StartupClear() {
 void DopplergramView::ClearBtnClick() {
   picture_.SetBrushColor(kWhite);
   StartupClear();
-  Rx.ColumnX = 0;
+  column_x_ = 0;
 }
 
 void DopplergramView::DrawDopplerColumn() {
-  const bool scrolled = Rx.ColumnX == kViewWidth;
+  const Receiver& r = receiver_;
+  const bool scrolled = column_x_ == kViewWidth;
   if (scrolled) {
     picture_.CopyRect(0, 0, 1, 0, kViewWidth - 1, kViewHeight);
-    Rx.ColumnX = kViewWidth - 1;
+    column_x_ = kViewWidth - 1;
   }
-  const int x = Rx.ColumnX;
+  const int x = column_x_;
   int changed_left = x;
 
   for (int i = 0; i < kDisplayBins; ++i) {
-    Extended v = (DisplayLevel(i) + Rx.Gain) * kGreyScale;
+    Extended v = (r.DisplayLevel(i) + r.Gain()) * kGreyScale;
     if (v > 255) v = 255;
     // Also catches a level that is not a number: it paints white.
     if (!(v >= 0)) v = 0;
@@ -77,16 +76,16 @@ void DopplergramView::DrawDopplerColumn() {
   // Whole milliseconds, not fractions of a day times 1440: the fraction of
   // an exact minute can fall a hair short of it and lose its mark.
   const std::int64_t now_ms = now.MillisecondOfDay();
-  const std::int64_t last_ms = MillisecondOfDay(Rx.LastColumnTime);
+  const std::int64_t last_ms = MillisecondOfDay(last_column_time_);
   const auto turned = [&](std::int64_t period) { return now_ms / period != last_ms / period; };
 
   // The marks share the pen, so each line goes on from where the shorter one
   // ended and only the longest shows.
   picture_.SetPenColor(kBlack);
   picture_.MoveTo(x, kTimeStripTop);
-  if (turned(kMillisecondsPerMinute) && Rx.Interval < kMinuteMarkIntervalLimit)
+  if (turned(kMillisecondsPerMinute) && r.Interval() < kMinuteMarkIntervalLimit)
     picture_.LineTo(x, 210);
-  if (turned(kMillisecondsPerTenMinutes) && Rx.Interval < kTenMinuteMarkIntervalLimit)
+  if (turned(kMillisecondsPerTenMinutes) && r.Interval() < kTenMinuteMarkIntervalLimit)
     picture_.LineTo(x, 215);
   if (turned(kMillisecondsPerHour)) {
     picture_.LineTo(x, kAnnotationTop);
@@ -96,8 +95,8 @@ void DopplergramView::DrawDopplerColumn() {
     picture_.TextOut(changed_left, kTimeStripTop, label);
   }
 
-  Rx.LastColumnTime = TimeOfDay(now);
-  Rx.ColumnX = static_cast<std::uint16_t>(x + 1);
+  last_column_time_ = TimeOfDay(now);
+  column_x_ = static_cast<std::uint16_t>(x + 1);
   window_.DopplergramColumnDrawn(changed_left, x, scrolled);
   window_.DopplerColumnDrawn(now);
 }
@@ -107,24 +106,26 @@ void DopplergramView::Image1MouseMove(int x, int y) {
     window_.SetReadoutsEnabled(false);
     return;
   }
+  const Receiver& r = receiver_;
   window_.SetReadoutsEnabled(true);
-  const Extended frequency = Extended(kCentreIndex - y) / 256 * Rx.OutputRate + Rx.CentreFreq;
+  const Extended frequency = Extended(kCentreIndex - y) / 256 * r.OutputRate() + r.CentreFreq();
   window_.DisplayText(DisplayControl::Label8,
-                      FormatFixed(frequency, 2, DecimalSeparator()) + " Hz");
+                      FormatFixed(frequency, 2, r.DecimalSeparator()) + " Hz");
   const int red = static_cast<int>(picture_.GetPixel(x, y) >> 16 & 0xFF);
-  const Extended level = Extended((255 - red) * 60) / 256.0L - Rx.Gain * 10;
-  window_.DisplayText(DisplayControl::Label7, FormatFixed(level, 2, DecimalSeparator()) + " dB");
+  const Extended level = Extended((255 - red) * 60) / 256.0L - r.Gain() * 10;
+  window_.DisplayText(DisplayControl::Label7, FormatFixed(level, 2, r.DecimalSeparator()) + " dB");
 }
 
 void DopplergramView::Image1MouseDown(int /*x*/, int y) {
   if (y >= kSeparatorRow) return;
-  SetCentreFreq(Rx.CentreFreq + Extended(kCentreIndex - y) * Rx.OutputRate / 256);
+  Receiver& r = receiver_;
+  r.SetCentreFreq(r.CentreFreq() + Extended(kCentreIndex - y) * r.OutputRate() / 256);
 }
 
 std::string DopplergramView::Annotation(std::string_view title) const {
   return locale_.DateTimeText(clock_.Now()) + "  Centre " + window_.CfreqEditText() + " Hz" +
-         "  Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz  " +
-         std::string(title);
+         "  Width " + FormatGeneral(receiver_.OutputRate() * 0.8L, receiver_.DecimalSeparator()) +
+         " Hz  " + std::string(title);
 }
 
 std::optional<std::string> DopplergramView::Save1Click(const std::string& path,

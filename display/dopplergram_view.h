@@ -1,23 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/clock.h"
 #include "display/display_window.h"
-#include "picture/indexed_bitmap.h"
 #include "display/locale_texts.h"
+#include "dsp/receiver.h"
+#include "picture/indexed_bitmap.h"
 
-// The scrolling time-versus-frequency picture (Image1) with its time strip,
-// read-outs, click to tune, clearing, annotation and saving.
+// The scrolling time-versus-frequency picture (Image1) of a receiver's
+// spectra with its time strip, read-outs, click to tune, clearing, annotation
+// and saving.
 class DopplergramView {
  public:
   static constexpr int kViewWidth = 792;  // W: the columns that take spectra
   static constexpr int kViewHeight = 237;
   static constexpr int kTitleWidthLimit = 525;
 
-  DopplergramView(DisplayWindow& window, const Clock& clock, const LocaleTexts& locale);
+  DopplergramView(Receiver& receiver, DisplayWindow& window, const Clock& clock,
+                  const LocaleTexts& locale);
 
   // Image1's picture: 794 x 237, 256 greys.
   IndexedBitmap& Picture() { return picture_; }
@@ -28,8 +32,18 @@ class DopplergramView {
   // The "Clear" button: white brush, fill, separator; ColumnX := 0.
   void ClearBtnClick();
 
-  // One column at ColumnX from Rx.FftIm, scrolling first when full.
+  // One column at ColumnX from the receiver's last spectrum, scrolling first
+  // when full.
   void DrawDopplerColumn();
+
+  // Where the next column goes, 0 to kViewWidth; at kViewWidth the picture
+  // scrolls first.
+  std::uint16_t ColumnX() const { return column_x_; }
+  void SetColumnX(std::uint16_t x) { column_x_ = x; }
+  // The time of day (a fraction of a day) of the last column: the marks of
+  // the next one are for the minutes and hours turned since.
+  Extended LastColumnTime() const { return last_column_time_; }
+  void SetLastColumnTime(Extended time_of_day) { last_column_time_ = time_of_day; }
 
   void Image1MouseMove(int x, int y);
   void Image1MouseDown(int x, int y);
@@ -46,8 +60,11 @@ class DopplergramView {
   bool Edit1KeyPress(std::string_view current_text, char32_t key);
 
  private:
+  Receiver& receiver_;
   DisplayWindow& window_;
   const Clock& clock_;
   const LocaleTexts& locale_;
   IndexedBitmap picture_;
+  std::uint16_t column_x_ = 0;
+  Extended last_column_time_ = 0;
 };

@@ -3,20 +3,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "display/spectrum_view.h"
 #include "dsp/number_text.h"
 #include "dsp/peak_estimate.h"
-#include "dsp/receiver_state.h"
-#include "display/spectrum_view.h"
+#include "dsp/receiver.h"
 
-PeakLogEntry ColumnEntry(const LocalTime& time, const SpectrumView& spectrum) {
+PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
+                         const SpectrumView& spectrum) {
   PeakLogEntry e;
   e.time = time;
-  e.peak_hz = Rx.PeakFreq;
+  e.peak_hz = spectrum.PeakFreq();
   e.peak_db = spectrum.PeakLevel() * 10;
-  e.centre_hz = Rx.CentreFreq;
-  e.scan_width_hz = Rx.OutputRate * 0.8L;
-  e.fine_peak_hz = FinePeakFrequency(spectrum.PeakIndex());
-  e.noise_floor_db = DisplayedNoiseFloor() * 10;
+  e.centre_hz = receiver.CentreFreq();
+  e.scan_width_hz = receiver.OutputRate() * 0.8L;
+  e.fine_peak_hz = FinePeakFrequency(receiver, spectrum.PeakIndex());
+  e.noise_floor_db = DisplayedNoiseFloor(receiver) * 10;
   return e;
 }
 

@@ -54,11 +54,13 @@ class PeakLog {
   std::string failure_;
 };
 
+class Receiver;
 class SpectrumView;
 
 // The entry for the column just drawn at this time, from the receiver and the
-// spectrum the same tick drew.
-PeakLogEntry ColumnEntry(const LocalTime& time, const SpectrumView& spectrum);
+// spectrum view the same tick drew.
+PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
+                         const SpectrumView& spectrum);
 
 // "YYYY-MM-DDTHH:MM:SS.mmm"
 std::string IsoTimeText(const LocalTime& time);

@@ -5,9 +5,6 @@
 #include <cstdint>
 
 #include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
-#include "dsp/spectrum_analyser.h"
 #include "picture/picture_file.h"
 
 namespace {
@@ -15,30 +12,32 @@ namespace {
 constexpr int kFloorRow = 164;
 constexpr Rgb kGridGrey = 0xE0E0E0;
 
-std::string Hertz(Extended f) {
-  return FormatFixed(f, 2, DecimalSeparator()) + " Hz";
+std::string Hertz(Extended f, std::string_view separator) {
+  return FormatFixed(f, 2, separator) + " Hz";
 }
 
-std::string Decibels(Extended level) {
-  return FormatFixed(level, 2, DecimalSeparator()) + " dB";
+std::string Decibels(Extended level, std::string_view separator) {
+  return FormatFixed(level, 2, separator) + " dB";
 }
 
 }  // namespace
 
-SpectrumView::SpectrumView(DisplayWindow& window)
-    : window_(window), picture_(IndexedBitmap::SpectrumPicture()) {}
+SpectrumView::SpectrumView(Receiver& receiver, DisplayWindow& window)
+    : receiver_(receiver), window_(window), picture_(IndexedBitmap::SpectrumPicture()) {
+  for (int i = 0; i < kDisplayBins; ++i) prev_trace_[i] = {i, 0};
+}
 
 void SpectrumView::DrawSpectrum() {
   Extended peak_level = -999;
   int peak_index = 0;
   std::array<TracePoint, kDisplayBins> points;
   for (int i = 0; i < kDisplayBins; ++i) {
-    const Extended p = DisplayLevel(i);
+    const Extended p = receiver_.DisplayLevel(i);
     if (p > peak_level) {
       peak_level = p;
       peak_index = i;
     }
-    Extended v = (p + Rx.Gain) * 165 / 6;
+    Extended v = (p + receiver_.Gain()) * 165 / 6;
     // Written as "not >= 0" so that a level that is not a number lies on the
     // floor instead of reaching the integer conversion.
     if (!(v >= 0)) v = 0;
@@ -58,15 +57,17 @@ void SpectrumView::DrawSpectrum() {
 
   peak_level_ = peak_level;
   peak_index_ = peak_index;
-  window_.DisplayText(DisplayControl::LevelLabel, Decibels(peak_level * 10));
-  Rx.PeakFreq = Extended(peak_index - kCentreIndex) * Rx.OutputRate / 256 + Rx.CentreFreq;
-  window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(Rx.PeakFreq));
+  const std::string_view separator = receiver_.DecimalSeparator();
+  window_.DisplayText(DisplayControl::LevelLabel, Decibels(peak_level * 10, separator));
+  peak_freq_ =
+      Extended(peak_index - kCentreIndex) * receiver_.OutputRate() / 256 + receiver_.CentreFreq();
+  window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(peak_freq_, separator));
   window_.PicturesChanged(true, false);
 }
 
 void SpectrumView::DrawTrace(const std::array<TracePoint, kDisplayBins>& points) {
   picture_.SetPenColor(kWhite);
-  picture_.Polyline(Rx.PrevTrace);
+  picture_.Polyline(prev_trace_);
   // The grid comes after the erasing so that it mends what the old trace
   // wiped, and before the new trace so that the trace lies on top.
   picture_.SetPenColor(kGridGrey);
@@ -79,7 +80,7 @@ void SpectrumView::DrawTrace(const std::array<TracePoint, kDisplayBins>& points)
   picture_.LineTo(kCentreIndex, kFloorRow);
   picture_.SetPenColor(kBlack);
   picture_.Polyline(points);
-  Rx.PrevTrace = points;
+  prev_trace_ = points;
 }
 
 void SpectrumView::DrawPendingTrace() {
@@ -89,22 +90,28 @@ void SpectrumView::DrawPendingTrace() {
 }
 
 void SpectrumView::Image2MouseDown(int x, int /*y*/) {
-  SetCentreFreq(Rx.CentreFreq + Extended(x - kCentreIndex) * Rx.OutputRate / 256);
+  Receiver& r = receiver_;
+  r.SetCentreFreq(r.CentreFreq() + Extended(x - kCentreIndex) * r.OutputRate() / 256);
 }
 
 void SpectrumView::Image2MouseMove(int x, int y) {
+  const Receiver& r = receiver_;
   window_.SetReadoutsEnabled(true);
   window_.DisplayText(DisplayControl::Label8,
-                      Hertz(Extended(x - kCentreIndex) / 256 * Rx.OutputRate + Rx.CentreFreq));
+                      Hertz(Extended(x - kCentreIndex) / 256 * r.OutputRate() + r.CentreFreq(),
+                            r.DecimalSeparator()));
   // The product is whole rows times 60 dB; only the division is fractional.
   const std::int64_t scaled = (std::int64_t{kFloorRow} - y) * 60;
-  window_.DisplayText(DisplayControl::Label7, Decibels(Extended(scaled) / 165.0L - Rx.Gain * 10));
+  window_.DisplayText(DisplayControl::Label7,
+                      Decibels(Extended(scaled) / 165.0L - r.Gain() * 10, r.DecimalSeparator()));
 }
 
 std::optional<std::string> SpectrumView::Save2Click(const std::string& path) {
   picture_.SetBrushColor(kWhite);
   picture_.TextOut(3, 3,
-                   "Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz  ");
+                   "Width " +
+                       FormatGeneral(receiver_.OutputRate() * 0.8L, receiver_.DecimalSeparator()) +
+                       " Hz  ");
   picture_.TextOut(106, 3, "Height 60dB");
   std::optional<std::string> failure = WritePictureFile(picture_, path);
   // Erased only once written: after a failure the strip stays until a later

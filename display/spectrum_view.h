@@ -4,23 +4,22 @@
 #include <optional>
 #include <string>
 
-#include "dsp/receiver_state.h"
-#include "dsp/spectrum_analyser.h"
 #include "display/display_window.h"
+#include "dsp/receiver.h"
 #include "picture/indexed_bitmap.h"
 
-// The spectrum trace over its 60 dB grid (Image2), its peak and pointer
-// read-outs, click to tune, and saving.
+// The spectrum trace of a receiver over its 60 dB grid (Image2), its peak
+// and pointer read-outs, click to tune, and saving.
 class SpectrumView {
  public:
-  explicit SpectrumView(DisplayWindow& window);
+  SpectrumView(Receiver& receiver, DisplayWindow& window);
 
   // Image2's picture: 205 x 166, 16 greys, white at start.
   IndexedBitmap& Picture() { return picture_; }
   const IndexedBitmap& Picture() const { return picture_; }
 
-  // Redraws the trace from Rx.FftIm unless frozen; always updates the peak
-  // read-outs and PeakFreq.
+  // Redraws the trace from the receiver's last spectrum unless frozen; always
+  // updates the peak read-outs and PeakFreq.
   void DrawSpectrum();
 
   // For the renderer, which shows the picture only at the end: DrawSpectrum
@@ -45,14 +44,22 @@ class SpectrumView {
   Extended PeakLevel() const { return peak_level_; }
   // Its display index (0..204).
   int PeakIndex() const { return peak_index_; }
+  // Its frequency, which the "Centre" button tunes to.
+  Extended PeakFreq() const { return peak_freq_; }
+  // The trace last drawn, which the next one erases first.
+  const std::array<TracePoint, kDisplayBins>& PrevTrace() const { return prev_trace_; }
 
  private:
   void DrawTrace(const std::array<TracePoint, kDisplayBins>& points);
 
+  Receiver& receiver_;
   DisplayWindow& window_;
   IndexedBitmap picture_;
   Extended peak_level_ = -999;
   int peak_index_ = 0;
+  Extended peak_freq_ = 0;
+  // Along the top row until the first trace.
+  std::array<TracePoint, kDisplayBins> prev_trace_;
   bool trace_deferred_ = false;
   bool trace_pending_ = false;
   std::array<TracePoint, kDisplayBins> pending_trace_{};

@@ -11,13 +11,10 @@ enum class SetterControl {
   PauseBtn,   // "Pause" / "PAUSED"
 };
 
-// Where the setters publish their texts. The window implements it; tests
-// record it; with none installed the texts go nowhere.
+// Where a receiver's setters publish their texts. The window implements it;
+// tests record it; a receiver without one publishes nothing.
 class SetterTextSink {
  public:
   virtual ~SetterTextSink() = default;
   virtual void SetterText(SetterControl control, std::string_view text) = 0;
 };
-
-void SetSetterTextSink(SetterTextSink* sink);
-SetterTextSink* CurrentSetterTextSink();

@@ -1,31 +1,12 @@
 #include "dsp/down_converter.h"
 
 #include <cmath>
-#include <limits>
 
 #include "dsp/filter_tables.h"
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
 #include "dsp/sin_cos.h"
 
 namespace {
-
-DisplayTickHook g_tick_hook = nullptr;
-void* g_tick_context = nullptr;
-
-// The oscillator's step CentreFreq / SampleRate, divided again only when one
-// of the two has changed: the same quotient, without a division per sample.
-Extended g_step_centre = std::numeric_limits<Extended>::quiet_NaN();
-Extended g_step_rate = std::numeric_limits<Extended>::quiet_NaN();
-Extended g_step = 0;
-
-Extended OscillatorStep(Extended centre, Extended rate) {
-  if (!(centre == g_step_centre && rate == g_step_rate)) {
-    g_step_centre = centre;
-    g_step_rate = rate;
-    g_step = centre / rate;
-  }
-  return g_step;
-}
 
 // One turn of the oscillator as the receiver has always used it: the ten-digit
 // decimal, not the full-precision 2 pi. Changing it would move every frequency
@@ -58,32 +39,28 @@ void RingSums(const Extended* taps, const Extended* i, const Extended* q, int le
 
 }  // namespace
 
-void SetDisplayTickHook(DisplayTickHook hook, void* context) {
-  g_tick_hook = hook;
-  g_tick_context = context;
-}
-
-void ProcessSample(std::int16_t sample) {
-  ReceiverState& r = Rx;
+void Receiver::ProcessSample(std::int16_t sample) {
+  DownConverterState& r = chain_;
+  const ReceiverSettings& s = settings_;
 
   const std::int32_t magnitude = sample < 0 ? -std::int32_t(sample) : std::int32_t(sample);
   if (magnitude > r.PeakLevel) r.PeakLevel = magnitude;
 
-  const Extended phase = r.OscPhase + OscillatorStep(r.CentreFreq, r.SampleRate);
+  const Extended phase = r.OscPhase + step_.For(s.CentreFreq, s.SampleRate);
   r.OscPhase = phase - std::trunc(phase);
   const Extended theta = r.OscPhase * kOscillatorTurn;
-  Extended s;
-  Extended c;
-  SinCos(theta, s, c);
+  Extended sine;
+  Extended cosine;
+  SinCos(theta, sine, cosine);
   const Extended x = sample;
 
   bool ring_input = true;
-  if (r.WideMode) {
-    r.RingI[r.FilterIndex] = (x * c) / kRingScale;
-    r.RingQ[r.FilterIndex] = (x * s) / kRingScale;
+  if (s.WideMode) {
+    r.RingI[r.FilterIndex] = (x * cosine) / kRingScale;
+    r.RingQ[r.FilterIndex] = (x * sine) / kRingScale;
   } else {
-    r.PreI[r.PreIndex] = x * c;
-    r.PreQ[r.PreIndex] = x * s;
+    r.PreI[r.PreIndex] = x * cosine;
+    r.PreQ[r.PreIndex] = x * sine;
     r.PreIndex = (r.PreIndex + 1) % 128;
     if (++r.PreCount < kPreDecimation) {
       ring_input = false;
@@ -98,10 +75,10 @@ void ProcessSample(std::int16_t sample) {
   }
 
   if (ring_input) {
-    r.FilterIndex = (r.FilterIndex + 1) % r.FilterLength;
-    if (++r.DecimationCount >= r.DecimationFactor) {
+    r.FilterIndex = (r.FilterIndex + 1) % s.FilterLength;
+    if (++r.DecimationCount >= s.DecimationFactor) {
       r.DecimationCount = 0;
-      RingSums(r.FilterTaps, r.RingI.data(), r.RingQ.data(), r.FilterLength, r.FilterIndex,
+      RingSums(s.FilterTaps, r.RingI.data(), r.RingQ.data(), s.FilterLength, r.FilterIndex,
                r.HistI[r.HistIndex], r.HistQ[r.HistIndex]);
       r.HistIndex = (r.HistIndex + 1) % 256;
     }
@@ -109,6 +86,10 @@ void ProcessSample(std::int16_t sample) {
 
   if (++r.SampleCount == kTickSamples) {
     r.SampleCount = 0;
-    if (g_tick_hook != nullptr) g_tick_hook(g_tick_context);
+    if (tick_observer_ != nullptr) tick_observer_->OnTick();
   }
+}
+
+void Receiver::ProcessSamples(std::span<const std::int16_t> samples) {
+  for (const std::int16_t sample : samples) ProcessSample(sample);
 }

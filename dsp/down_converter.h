@@ -1,15 +1,50 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
+
+#include "dsp/extended.h"
 
 // Input samples from one display tick to the next.
 inline constexpr int kTickSamples = 256;
 
-// Mixes one input sample down around CentreFreq, runs the decimators and, after
-// every 256th sample, the display tick hook.
-void ProcessSample(std::int16_t sample);
+// What the down-converter keeps from one sample to the next: the oscillator,
+// the pre-decimator's ring (narrow modes), the main filter's ring, the history
+// of decimated output that spectra are taken from, and the input's peak.
+struct DownConverterState {
+  Extended OscPhase = 0;
+  std::array<Extended, 128> PreI{};
+  std::array<Extended, 128> PreQ{};
+  std::uint8_t PreIndex = 0;
+  std::uint8_t PreCount = 0;
+  std::array<Extended, 1024> RingI{};
+  std::array<Extended, 1024> RingQ{};
+  std::uint16_t FilterIndex = 0;
+  std::uint16_t DecimationCount = 0;
+  std::array<Extended, 256> HistI{};
+  std::array<Extended, 256> HistQ{};
+  std::uint16_t HistIndex = 0;
+  std::int32_t SampleCount = 0;
+  // The largest input magnitude since the tick last lowered it.
+  std::int32_t PeakLevel = 0;
+};
 
-// The display tick that ProcessSample runs after every 256th sample. The shell
-// installs it; with none installed nothing runs.
-using DisplayTickHook = void (*)(void* context);
-void SetDisplayTickHook(DisplayTickHook hook, void* context);
+// The oscillator's step CentreFreq / SampleRate, divided again only when one
+// of the two has changed: the same quotient, without a division per sample.
+class OscillatorStep {
+ public:
+  Extended For(Extended centre, Extended rate) {
+    if (!(centre == centre_ && rate == rate_)) {
+      centre_ = centre;
+      rate_ = rate;
+      step_ = centre / rate;
+    }
+    return step_;
+  }
+
+ private:
+  Extended centre_ = std::numeric_limits<Extended>::quiet_NaN();
+  Extended rate_ = std::numeric_limits<Extended>::quiet_NaN();
+  Extended step_ = 0;
+};

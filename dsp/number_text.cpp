@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string g_separator = ".";
-
 // The decimal digits of |x| as printf gives them, correctly rounded to the
 // number of significant digits asked for. With 101 they hold the exact
 // expansion of any 64-bit mantissa of the magnitudes the window shows, so a
@@ -213,11 +211,4 @@ std::optional<Extended> ParseFloat(std::string_view text, std::string_view separ
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
     return std::nullopt;
   return value;
-}
-
-void SetDecimalSeparator(std::string_view separator) {
-  g_separator = separator;
-}
-std::string_view DecimalSeparator() {
-  return g_separator;
 }

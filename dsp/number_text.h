@@ -26,8 +26,3 @@ std::string FormatGeneral(Extended x, std::string_view separator = ".");
 // the number. The conversion never depends on the process's locale.
 std::optional<Extended> ParseFloat(std::string_view text, std::string_view separator,
                                    bool blanks_allowed);
-
-// The user's decimal separator, used by every text the program shows. The
-// window sets it from the locale at start-up; it is "." until then.
-void SetDecimalSeparator(std::string_view separator);
-std::string_view DecimalSeparator();

@@ -4,8 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "dsp/receiver_state.h"
-#include "dsp/spectrum_analyser.h"
+#include "dsp/receiver.h"
 
 Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right) {
   const Extended curvature = left - 2 * peak + right;
@@ -14,16 +13,18 @@ Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right) {
   return std::clamp<Extended>(offset, -0.5L, 0.5L);
 }
 
-Extended FinePeakFrequency(int peak_index) {
+Extended FinePeakFrequency(const Receiver& receiver, int peak_index) {
   // The neighbours of the edge bins are computed too, just not shown.
-  const Extended offset = InterpolatedPeakOffset(
-      DisplayLevel(peak_index - 1), DisplayLevel(peak_index), DisplayLevel(peak_index + 1));
-  return (Extended(peak_index - kCentreIndex) + offset) * Rx.OutputRate / 256 + Rx.CentreFreq;
+  const Extended offset = InterpolatedPeakOffset(receiver.DisplayLevel(peak_index - 1),
+                                                 receiver.DisplayLevel(peak_index),
+                                                 receiver.DisplayLevel(peak_index + 1));
+  return (Extended(peak_index - kCentreIndex) + offset) * receiver.OutputRate() / 256 +
+         receiver.CentreFreq();
 }
 
-Extended DisplayedNoiseFloor() {
+Extended DisplayedNoiseFloor(const Receiver& receiver) {
   std::array<Extended, kDisplayBins> levels;
-  for (int i = 0; i < kDisplayBins; ++i) levels[i] = DisplayLevel(i);
+  for (int i = 0; i < kDisplayBins; ++i) levels[i] = receiver.DisplayLevel(i);
   auto middle = levels.begin() + kDisplayBins / 2;
   std::nth_element(levels.begin(), middle, levels.end());
   return *middle;

@@ -2,6 +2,8 @@
 
 #include "dsp/extended.h"
 
+class Receiver;
+
 // What an observer logs of each spectrum besides its strongest bin.
 
 // The strongest bin's frequency refined between bins: a parabola through the
@@ -12,10 +14,12 @@
 // not make a peak (equal levels, silence).
 Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right);
 
-// The frequency of the strongest displayed bin of the last spectrum, refined
-// as above, for the bin that DrawSpectrum's search picks (peak_index 0..204).
-Extended FinePeakFrequency(int peak_index);
+// The frequency of the strongest displayed bin of the receiver's last
+// spectrum, refined as above, for the bin that DrawSpectrum's search picks
+// (peak_index 0..204).
+Extended FinePeakFrequency(const Receiver& receiver, int peak_index);
 
-// The median log power of the 205 displayed bins of the last spectrum: the
-// noise floor under a few strong signals. In log-power units (10 dB).
-Extended DisplayedNoiseFloor();
+// The median log power of the 205 displayed bins of the receiver's last
+// spectrum: the noise floor under a few strong signals. In log-power units
+// (10 dB).
+Extended DisplayedNoiseFloor(const Receiver& receiver);

@@ -2,64 +2,59 @@
 
 #include <string>
 
-#include "dsp/control_texts.h"
 #include "dsp/filter_tables.h"
 #include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
 
-namespace {
-
-void Publish(SetterControl control, const std::string& text) {
-  if (SetterTextSink* sink = CurrentSetterTextSink()) sink->SetterText(control, text);
+void Receiver::Publish(SetterControl control, const std::string& text) {
+  if (text_sink_ != nullptr) text_sink_->SetterText(control, text);
 }
 
-}  // namespace
-
-void SetCentreFreq(Extended frequency) {
-  Rx.CentreFreq = frequency;
-  Publish(SetterControl::CfreqEdit, FormatFixed(Rx.CentreFreq, 2, DecimalSeparator()));
+void Receiver::SetCentreFreq(Extended frequency) {
+  settings_.CentreFreq = frequency;
+  Publish(SetterControl::CfreqEdit, FormatFixed(settings_.CentreFreq, 2, separator_));
 }
 
-void SetGain(Extended gain) {
-  Rx.Gain = gain;
+void Receiver::SetGain(Extended gain) {
+  settings_.Gain = gain;
   Publish(SetterControl::Label4,
-          "Display Gain " + FormatGeneral(Rx.Gain * 10, DecimalSeparator()) + " dB");
+          "Display Gain " + FormatGeneral(settings_.Gain * 10, separator_) + " dB");
 }
 
-void SetInterval(std::uint32_t ticks) {
-  Rx.Interval = ticks;
-  Rx.TickCount = 0;
-  const Extended seconds = Extended(Rx.Interval) * 0.032L;
-  const std::string text = seconds >= 60
-                               ? FormatFixed(seconds / 60, 2, DecimalSeparator()) + " mins"
-                               : FormatFixed(seconds, 3, DecimalSeparator()) + " secs";
+void Receiver::SetInterval(std::uint32_t ticks) {
+  settings_.Interval = ticks;
+  tick_count_ = 0;
+  const Extended seconds = Extended(settings_.Interval) * 0.032L;
+  const std::string text = seconds >= 60 ? FormatFixed(seconds / 60, 2, separator_) + " mins"
+                                         : FormatFixed(seconds, 3, separator_) + " secs";
   Publish(SetterControl::Label1, "Sample Interval " + text);
 }
 
-void SetPause(bool paused) {
+void Receiver::SetPause(bool paused) {
   Publish(SetterControl::PauseBtn, paused ? "PAUSED" : "Pause");
-  Rx.Paused = paused;
+  settings_.Paused = paused;
 }
 
-void SetScanWidth(std::uint8_t mode) {
-  Rx.ScanMode = mode;
-  Rx.FilterTaps = FilterTables[mode % 6];
-  Rx.WideMode = mode <= 5;
+void Receiver::SetScanWidth(std::uint8_t mode) {
+  ReceiverSettings& s = settings_;
+  s.ScanMode = mode;
+  s.FilterTaps = FilterTables[mode % 6];
+  s.WideMode = mode <= 5;
   const std::uint32_t b = 1u << (mode % 6);
-  SetInterval(Rx.WideMode ? b : 40 * b);
-  Rx.DecimationFactor = std::uint8_t(2 * b);
-  Rx.FilterLength = std::uint16_t(16 * Rx.DecimationFactor - 1);
-  Rx.OutputRate = Rx.WideMode ? 4000.0L / b : 100.0L / b;
+  SetInterval(s.WideMode ? b : 40 * b);
+  s.DecimationFactor = std::uint8_t(2 * b);
+  s.FilterLength = std::uint16_t(16 * s.DecimationFactor - 1);
+  s.OutputRate = s.WideMode ? 4000.0L / b : 100.0L / b;
   Publish(SetterControl::Label3,
-          "Scan Width " + FormatGeneral(Rx.OutputRate * 0.8L, DecimalSeparator()) + " Hz");
-  Rx.DecimationCount = 0;
-  Rx.FilterIndex = 0;
-  if (Rx.CentreFreq - 0.4L * Rx.OutputRate < 0) SetCentreFreq(0.4L * Rx.OutputRate);
+          "Scan Width " + FormatGeneral(s.OutputRate * 0.8L, separator_) + " Hz");
+  chain_.DecimationCount = 0;
+  chain_.FilterIndex = 0;
+  if (s.CentreFreq - 0.4L * s.OutputRate < 0) SetCentreFreq(0.4L * s.OutputRate);
 }
 
-void SetStartControls() {
+void Receiver::SetStartControls() {
   // Before the first setter: the scan width's interval rule reads it.
-  Rx.WideMode = true;
+  settings_.WideMode = true;
   SetCentreFreq(1600);
   SetGain(0);
   SetScanWidth(0);

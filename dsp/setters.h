@@ -4,17 +4,22 @@
 
 #include "dsp/extended.h"
 
-// The only way the receiver's user-visible settings change. Each stores the
-// value, derives what depends on it and publishes its text. None checks its
-// argument: the callers keep values in range.
-void SetCentreFreq(Extended frequency);
-void SetGain(Extended gain);
-void SetInterval(std::uint32_t ticks);
-void SetPause(bool paused);
-void SetScanWidth(std::uint8_t mode);
-
-// The controls as the window's creation sets them: 1600 Hz, gain 0, the
-// widest scan width, its interval, running.
-void SetStartControls();
-
 inline constexpr int kScanModes = 12;
+
+// The receiver's settings: the sound card's calibrated rate and device, and
+// what the setters derive from the controls. Every field starts at zero;
+// SetStartControls gives the working defaults.
+struct ReceiverSettings {
+  Extended SampleRate = 0;
+  std::int32_t DeviceIndex = 0;
+  Extended CentreFreq = 0;
+  std::uint8_t ScanMode = 0;
+  bool WideMode = false;
+  Extended OutputRate = 0;
+  std::uint8_t DecimationFactor = 0;
+  std::uint16_t FilterLength = 0;
+  const Extended* FilterTaps = nullptr;
+  Extended Gain = 0;
+  std::uint32_t Interval = 0;
+  bool Paused = false;
+};

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dsp/receiver.h"
+
 namespace {
 
 constexpr Extended kTwoPi = 6.283185307179586477L;
@@ -26,18 +28,6 @@ struct Twiddles {
 const Twiddles& SharedTwiddles() {
   static const Twiddles twiddles;
   return twiddles;
-}
-
-// The Hann weights 1 - cos(2 pi j / n) for the last n used. The tick asks for
-// the same n until the interval or the scan width changes, and the cosines
-// were most of a spectrum's cost; the values are the very same.
-std::array<Extended, 256> g_window{};
-std::int32_t g_window_length = 0;
-
-void PrepareWindow(std::int32_t n) {
-  if (n == g_window_length) return;
-  for (int j = 0; j < n; ++j) g_window[j] = 1 - std::cos(kTwoPi * j / n);
-  g_window_length = n;
 }
 
 }  // namespace
@@ -81,25 +71,34 @@ void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
   }
 }
 
-void ComputeSpectrum(std::int32_t n) {
-  ReceiverState& r = Rx;
+const std::array<Extended, 256>& HannWindow::Weights(std::int32_t n) {
+  if (n != length_) {
+    for (int j = 0; j < n; ++j) weights_[j] = 1 - std::cos(kTwoPi * j / n);
+    length_ = n;
+  }
+  return weights_;
+}
+
+void Receiver::ComputeSpectrum(std::int32_t n) {
+  const DownConverterState& r = chain_;
+  SpectrumState& f = spectrum_;
   int k = (r.HistIndex + 256 - n) % 256;
   const Extended scale_i = Extended(256) / n;
   const Extended scale_q = Extended(-256) / n;
-  PrepareWindow(n);
+  const std::array<Extended, 256>& weights = window_.Weights(n);
   for (int j = 0; j < n; ++j) {
-    const Extended c = g_window[j];
-    r.FftRe[j] = c * (scale_i * r.HistI[k] * 0.5L);
-    r.FftIm[j] = c * (scale_q * r.HistQ[k] * 0.5L);
+    const Extended c = weights[j];
+    f.FftRe[j] = c * (scale_i * r.HistI[k] * 0.5L);
+    f.FftIm[j] = c * (scale_q * r.HistQ[k] * 0.5L);
     k = (k + 1) % 256;
   }
   for (int j = n; j < 256; ++j) {
-    r.FftRe[j] = 0;
-    r.FftIm[j] = 0;
+    f.FftRe[j] = 0;
+    f.FftIm[j] = 0;
   }
-  FFT(r.FftRe, r.FftIm);
+  FFT(f.FftRe, f.FftIm);
   for (int p = 0; p < 256; ++p) {
-    const Extended power = r.FftRe[p] * r.FftRe[p] + r.FftIm[p] * r.FftIm[p];
-    r.FftIm[p] = power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
+    const Extended power = f.FftRe[p] * f.FftRe[p] + f.FftIm[p] * f.FftIm[p];
+    f.FftIm[p] = power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
   }
 }

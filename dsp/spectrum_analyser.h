@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "dsp/extended.h"
-#include "dsp/receiver_state.h"
 
 constexpr std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
   std::int32_t result = 0;
@@ -30,16 +29,32 @@ const std::array<Extended, 256>& CosTable();
 // 256-point forward transform in place, natural order in, bit-reversed out.
 void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im);
 
-// Hann-windows the newest n (1..256) history entries, transforms them and leaves
-// the log power of each position in Rx.FftIm.
-void ComputeSpectrum(std::int32_t n);
+// The Hann weights 1 - cos(2 pi j / n) for the last n asked for. The tick
+// asks for the same n until the interval or the scan width changes, and the
+// cosines were most of a spectrum's cost; the values are the very same.
+class HannWindow {
+ public:
+  const std::array<Extended, 256>& Weights(std::int32_t n);
+
+ private:
+  std::array<Extended, 256> weights_{};
+  std::int32_t length_ = 0;
+};
+
+// The spectrum analyser's input and output: after ComputeSpectrum, FftIm
+// holds the log power of each (bit-reversed) position.
+struct SpectrumState {
+  std::array<Extended, 256> FftRe{};
+  std::array<Extended, 256> FftIm{};
+};
 
 // The 205 bins the views show: display index i (0..204) is the frequency
 // CentreFreq + (i - 102) * OutputRate / 256.
 inline constexpr int kDisplayBins = 205;
 inline constexpr int kCentreIndex = 102;
 
-// The log power of display index i after the last ComputeSpectrum.
-inline Extended DisplayLevel(int i) {
-  return Rx.FftIm[BitRevTable[i + 26] ^ 1];
+// The position of display index i in FftIm (i from -1 to 205: the edge bins'
+// neighbours are computed too, just not shown).
+constexpr int DisplayPosition(int i) {
+  return BitRevTable[i + 26] ^ 1;
 }

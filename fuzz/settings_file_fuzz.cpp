@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
 #include "gui/settings_file.h"
 
 // Any bytes as the settings file: the values, or a ConversionError whose whole
@@ -14,10 +14,10 @@
 // the device exactly, the rate to the same 15 digits.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view contents(reinterpret_cast<const char*>(data), size);
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 0;
+  Receiver receiver;
+  receiver.SetSampleRate(8000);
   try {
-    ReadSettingsText(contents);
+    ReadSettingsText(contents, receiver);
   } catch (const ConversionError& error) {
     const std::string_view message = error.what();
     if (!message.ends_with("' is not a valid floating point value") &&
@@ -27,16 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const Extended rate = Rx.SampleRate;
+  const Extended rate = receiver.SampleRate();
   // Just above the smallest normal value, 15 digits round to a value below it,
   // which the reader refuses as out of range: no real rate is there.
   if (rate != 0 && std::fabs(rate) < 1e-4931L) return 0;
-  const std::int32_t device = Rx.DeviceIndex;
+  const std::int32_t device = receiver.DeviceIndex();
   const std::string written = SettingsFileText(rate, device);
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 0;
-  ReadSettingsText(written);
-  if (Rx.DeviceIndex != device) std::abort();
-  if (SettingsRateText(Rx.SampleRate) != SettingsRateText(rate)) std::abort();
+  Receiver again;
+  again.SetSampleRate(8000);
+  ReadSettingsText(written, again);
+  if (again.DeviceIndex() != device) std::abort();
+  if (SettingsRateText(again.SampleRate()) != SettingsRateText(rate)) std::abort();
   return 0;
 }

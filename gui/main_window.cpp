@@ -32,20 +32,17 @@
 #include "audio/soundcard.h"
 #include "audio/wave_format.h"
 #include "audio/wave_headers.h"
-#include "gui/wave_in_pump.h"
-#include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
-#include "dsp/spectrum_analyser.h"
 #include "display/auto_save.h"
+#include "display/peak_log.h"
+#include "dsp/number_text.h"
 #include "gui/error_report.h"
 #include "gui/needle_gauge.h"
-#include "display/peak_log.h"
-#include "picture/picture_file.h"
 #include "gui/picture_widget.h"
 #include "gui/settings_file.h"
 #include "gui/setup_dialog.h"
 #include "gui/spin_button.h"
+#include "gui/wave_in_pump.h"
+#include "picture/picture_file.h"
 
 namespace {
 
@@ -119,9 +116,9 @@ TForm1::TForm1(const Clock& clock, const LocaleTexts& locale, QWidget* parent)
     : QMainWindow(parent),
       clock_(clock),
       locale_(locale),
-      spectrum_(*this),
-      dopplergram_(*this, clock, locale),
-      tick_(spectrum_, dopplergram_, *this, clock, locale),
+      spectrum_(receiver_, *this),
+      dopplergram_(receiver_, *this, clock, locale),
+      tick_(receiver_, spectrum_, dopplergram_, *this, clock, locale),
       help_dirs_(HelpSearchDirs()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -143,14 +140,13 @@ TForm1::TForm1(const Clock& clock, const LocaleTexts& locale, QWidget* parent)
   move(112, 200);
   CfreqEdit->setFocus();
 
-  pump_ = new WaveInPump(this);
-  SetSetterTextSink(this);
+  pump_ = new WaveInPump(receiver_, this);
+  receiver_.SetSetterTextSink(this);
   SetSoundcardObserver(this);
 }
 
 TForm1::~TForm1() {
   SetSoundcardObserver(nullptr);
-  if (CurrentSetterTextSink() == this) SetSetterTextSink(nullptr);
 }
 
 void TForm1::BuildControls(QWidget* client) {
@@ -316,29 +312,24 @@ void TForm1::SetHelpSearchDirs(QStringList dirs) {
 }
 
 void TForm1::FormCreate() {
-  SetDecimalSeparator(locale_.DecimalSeparator());
+  receiver_.SetDecimalSeparator(locale_.DecimalSeparator());
 
   AllocateCaptureBuffers();
   dopplergram_.StartupClear();
   spectrum_.Picture().SetBrushColor(kWhite);
   spectrum_.Picture().FillRect(0, 0, spectrum_.Picture().Width(), spectrum_.Picture().Height());
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 0;
+  receiver_.SetSampleRate(8000);
+  receiver_.SetDeviceIndex(0);
   // A settings line that does not convert is reported; the receiver must
   // still be set up by the steps after it.
-  if (settings_path_) Guarded([this] { ReadSettingsFile(*settings_path_); });
+  if (settings_path_) Guarded([this] { ReadSettingsFile(*settings_path_, receiver_); });
   FillWaveFormat();
-  Rx.PreIndex = 0;
-  Rx.PreCount = 0;
-  Rx.FilterIndex = 0;
-  Rx.DecimationCount = 0;
-  Rx.LastColumnTime = TimeOfDay(clock_.Now());
-  for (int i = 0; i < kDisplayBins; ++i) Rx.PrevTrace[i] = {i, 0};
-  SetStartControls();
-  Rx.ColumnX = 0;
+  dopplergram_.SetLastColumnTime(TimeOfDay(clock_.Now()));
+  receiver_.SetStartControls();
+  dopplergram_.SetColumnX(0);
   tick_.Install();
   PicturesChanged(true, true);
-  Guarded([] { OpenSoundcard(); });
+  Guarded([this] { OpenSoundcard(receiver_.DeviceIndex(), receiver_.SampleRate()); });
 }
 
 void TForm1::FormDestroy() {
@@ -352,31 +343,32 @@ void TForm1::FormDestroy() {
 
 void TForm1::WriteSettings() {
   if (!settings_path_) return;
-  if (const std::optional<std::string> failure = WriteSettingsFile(*settings_path_)) {
+  if (const std::optional<std::string> failure = WriteSettingsFile(*settings_path_, receiver_)) {
     std::cerr << kApplicationTitle << ": " << *failure << "; the sample rate "
-              << FormatGeneral(Rx.SampleRate) << " Hz and the device number " << Rx.DeviceIndex
-              << " were not kept.\n";
+              << FormatGeneral(receiver_.SampleRate()) << " Hz and the device number "
+              << receiver_.DeviceIndex() << " were not kept.\n";
   }
 }
 
 void TForm1::WidthSpinUpClick() {
-  if (Rx.ScanMode > 0) SetScanWidth(std::uint8_t(Rx.ScanMode - 1));
+  if (receiver_.ScanMode() > 0) receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() - 1));
 }
 
 void TForm1::WidthSpinDownClick() {
-  if (Rx.ScanMode < kScanModes - 1) SetScanWidth(std::uint8_t(Rx.ScanMode + 1));
+  if (receiver_.ScanMode() < kScanModes - 1)
+    receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() + 1));
 }
 
 void TForm1::GainspinUpClick() {
-  if (Rx.Gain < kHighestGain)
-    SetGain(Rx.Gain + 1);
+  if (receiver_.Gain() < kHighestGain)
+    receiver_.SetGain(receiver_.Gain() + 1);
   else
     Beep();
 }
 
 void TForm1::GainspinDownClick() {
-  if (Rx.Gain > kLowestGain)
-    SetGain(Rx.Gain - 1);
+  if (receiver_.Gain() > kLowestGain)
+    receiver_.SetGain(receiver_.Gain() - 1);
   else
     Beep();
 }
@@ -384,33 +376,35 @@ void TForm1::GainspinDownClick() {
 // Both frequency spins test the value before the step, so one step may pass
 // the limit; the next one in that direction is refused.
 void TForm1::FreqSpinUpClick() {
-  if (Rx.CentreFreq < kHighestCentreFreq) SetCentreFreq(Rx.CentreFreq + Rx.OutputRate / 12.5L);
+  Receiver& r = receiver_;
+  if (r.CentreFreq() < kHighestCentreFreq) r.SetCentreFreq(r.CentreFreq() + r.OutputRate() / 12.5L);
 }
 
 void TForm1::FreqSpinDownClick() {
-  if (Rx.CentreFreq > 0) SetCentreFreq(Rx.CentreFreq - Rx.OutputRate / 12.5L);
+  Receiver& r = receiver_;
+  if (r.CentreFreq() > 0) r.SetCentreFreq(r.CentreFreq() - r.OutputRate() / 12.5L);
 }
 
 void TForm1::IntervalSpinUpClick() {
-  if (Rx.Interval < kLongestInterval)
-    SetInterval(Rx.Interval * 2);
+  if (receiver_.Interval() < kLongestInterval)
+    receiver_.SetInterval(receiver_.Interval() * 2);
   else
     Beep();
 }
 
 void TForm1::IntervalSpinDownClick() {
-  if (Rx.Interval > 1)
-    SetInterval(Rx.Interval / 2);
+  if (receiver_.Interval() > 1)
+    receiver_.SetInterval(receiver_.Interval() / 2);
   else
     Beep();
 }
 
 void TForm1::PauseBtnClick() {
-  SetPause(!Rx.Paused);
+  receiver_.SetPause(!receiver_.Paused());
 }
 
 void TForm1::PkFreqBtnClick() {
-  SetCentreFreq(Rx.PeakFreq);
+  receiver_.SetCentreFreq(spectrum_.PeakFreq());
 }
 
 void TForm1::ClearBtnClick() {
@@ -427,10 +421,11 @@ bool TForm1::CfreqEditKeyPress(char32_t key) {
   // Typed with a point whatever the locale, as the frequency is always read.
   const std::optional<Extended> value = ParseFloat(CfreqEdit->text().toStdString(), ".", false);
   if (value && *value > 0 && *value < kHighestCentreFreq) {
-    SetCentreFreq(*value);
+    receiver_.SetCentreFreq(*value);
     SetCfreqEditColour(Qt::black);
   } else {
-    CfreqEdit->setText(FromUtf8(FormatFixed(Rx.CentreFreq, 2, DecimalSeparator())));
+    CfreqEdit->setText(
+        FromUtf8(FormatFixed(receiver_.CentreFreq(), 2, receiver_.DecimalSeparator())));
     Beep();
   }
   return false;
@@ -484,7 +479,7 @@ void TForm1::StartAutoSave(const std::string& folder, bool png) {
   autosave_png_ = png;
   autosave_folder_ = QFile::decodeName(folder.c_str());
   autosave_failure_told_ = false;
-  auto_save_ = std::make_unique<AutoSave>(folder, png, *this, locale_);
+  auto_save_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
   AutoSave1->setChecked(true);
 }
 
@@ -536,7 +531,7 @@ void TForm1::StopPeakLog() {
 }
 
 void TForm1::DopplerColumnDrawn(const LocalTime& time) {
-  if (peak_log_ && !peak_log_->Row(ColumnEntry(time, spectrum_))) {
+  if (peak_log_ && !peak_log_->Row(ColumnEntry(time, receiver_, spectrum_))) {
     // The log drops every row after a failed one: it ends here, once told.
     const std::string failure = peak_log_->Failure();
     std::string ignored;
@@ -608,15 +603,16 @@ void TForm1::Copy2Click() {
 void TForm1::Setup1Click() {
   if (setup_dialog_ == nullptr) return;
   CloseSoundcard();
-  setup_dialog_->Edit1->setText(FromUtf8(FormatGeneral(Rx.SampleRate, DecimalSeparator())));
-  setup_dialog_->SetupDeviceIndex = Rx.DeviceIndex;
+  Receiver& r = receiver_;
+  setup_dialog_->Edit1->setText(FromUtf8(FormatGeneral(r.SampleRate(), r.DecimalSeparator())));
+  setup_dialog_->SetupDeviceIndex = r.DeviceIndex();
   if (ShowSetupDialog()) {
     // A rate that does not convert ends the command here: the old values
     // stay and the capture stays closed until the next Setup.
-    Rx.SampleRate = TextToFloat(setup_dialog_->Edit1->text().toStdString(), DecimalSeparator());
-    Rx.DeviceIndex = setup_dialog_->SetupDeviceIndex;
+    r.SetSampleRate(TextToFloat(setup_dialog_->Edit1->text().toStdString(), r.DecimalSeparator()));
+    r.SetDeviceIndex(setup_dialog_->SetupDeviceIndex);
   }
-  OpenSoundcard();
+  OpenSoundcard(r.DeviceIndex(), r.SampleRate());
 }
 
 void TForm1::Help1Click() {

@@ -14,13 +14,14 @@
 #include <string_view>
 
 #include "audio/soundcard_observer.h"
-#include "dsp/control_texts.h"
 #include "display/clock.h"
 #include "display/display_tick.h"
 #include "display/display_window.h"
 #include "display/dopplergram_view.h"
 #include "display/locale_texts.h"
 #include "display/spectrum_view.h"
+#include "dsp/control_texts.h"
+#include "dsp/receiver.h"
 
 class AutoSave;
 class NeedleGauge;
@@ -40,8 +41,9 @@ class TSetupDlg;
 class WaveInPump;
 
 // The main window: the two pictures, the read-outs, the control panel and the
-// menu. It shows what the views and the tick draw and the texts the setters
-// publish; its handlers check their limits and call the setters.
+// menu, for the receiver it owns. It shows what the views and the tick draw
+// and the texts the setters publish; its handlers check their limits and call
+// the setters.
 class TForm1 : public QMainWindow,
                public SetterTextSink,
                public DisplayWindow,
@@ -129,6 +131,7 @@ class TForm1 : public QMainWindow,
     }
   }
 
+  Receiver& Radio() { return receiver_; }
   SpectrumView& Spectrum() { return spectrum_; }
   DopplergramView& Dopplergram() { return dopplergram_; }
   DisplayTick& Tick() { return tick_; }
@@ -218,6 +221,7 @@ class TForm1 : public QMainWindow,
 
   const Clock& clock_;
   const LocaleTexts& locale_;
+  Receiver receiver_;
   SpectrumView spectrum_;
   DopplergramView dopplergram_;
   DisplayTick tick_;

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
 #include "picture/replace_file.h"
 
 namespace {
@@ -146,13 +146,13 @@ std::string SettingsFileText(Extended rate, std::int32_t device) {
   return SettingsRateText(rate) + "\r\n" + std::to_string(device) + "\r\n";
 }
 
-void ReadSettingsText(std::string_view contents) {
+void ReadSettingsText(std::string_view contents, Receiver& receiver) {
   std::string_view rest = contents;
-  Rx.SampleRate = TextToFloat(NextLine(rest));
-  Rx.DeviceIndex = TextToInteger(NextLine(rest));
+  receiver.SetSampleRate(TextToFloat(NextLine(rest)));
+  receiver.SetDeviceIndex(TextToInteger(NextLine(rest)));
 }
 
-void ReadSettingsFile(const std::filesystem::path& path) {
+void ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver) {
   std::string contents;
   {
     std::ifstream file(path, std::ios::binary);
@@ -166,11 +166,12 @@ void ReadSettingsFile(const std::filesystem::path& path) {
     }
     if (file.bad()) return;
   }
-  ReadSettingsText(contents);
+  ReadSettingsText(contents, receiver);
 }
 
-std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path) {
-  const std::string bytes = SettingsFileText(Rx.SampleRate, Rx.DeviceIndex);
+std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
+                                             const Receiver& receiver) {
+  const std::string bytes = SettingsFileText(receiver.SampleRate(), receiver.DeviceIndex());
 
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);

@@ -10,6 +10,8 @@
 #include "dsp/extended.h"
 #include "dsp/number_text.h"
 
+class Receiver;
+
 // A text that does not convert to the number asked for. The message is the
 // one the user sees: "'abc' is not a valid floating point value".
 class ConversionError : public std::runtime_error {
@@ -36,20 +38,21 @@ std::string SettingsRateText(Extended rate);
 // The whole file: the rate line and the device number, each ended by CR LF.
 std::string SettingsFileText(Extended rate, std::int32_t device);
 
-// Sets Rx.SampleRate from line 1 and then Rx.DeviceIndex from line 2 (at most
-// 63 characters of each line are read). A line that does not convert throws
-// ConversionError; what was converted before it stays.
-void ReadSettingsText(std::string_view contents);
+// Sets the receiver's SampleRate from line 1 and then its DeviceIndex from
+// line 2 (at most 63 characters of each line are read). A line that does not
+// convert throws ConversionError; what was converted before it stays.
+void ReadSettingsText(std::string_view contents, Receiver& receiver);
 
-// Reads the file into Rx when it can be opened; an absent or unreadable file
-// changes nothing and says nothing.
-void ReadSettingsFile(const std::filesystem::path& path);
+// Reads the file into the receiver when it can be opened; an absent or
+// unreadable file changes nothing and says nothing.
+void ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver);
 
-// Writes Rx.SampleRate and Rx.DeviceIndex to the file. The bytes go to a new
+// Writes the receiver's SampleRate and DeviceIndex to the file. The bytes go to a new
 // file beside it that replaces the old one only once complete, so a failed
 // write never destroys the old settings. Creates the folder when missing.
 // Returns the system's message on failure.
-[[nodiscard]] std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
+                                                           const Receiver& receiver);
 
 // Where the file lives: in the program's folder, as the user knows it, unless
 // that folder cannot be written (an installed program); then in the user's

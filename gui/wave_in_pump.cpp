@@ -6,16 +6,16 @@
 
 #include "audio/soundcard.h"
 
-WaveInPump::WaveInPump(QObject* parent) : QObject(parent) {
+WaveInPump::WaveInPump(SampleSink& sink, QObject* parent) : QObject(parent) {
   if (CaptureWakeFd() >= 0) {
     notifier_ = new QSocketNotifier(CaptureWakeFd(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [] { DeliverCaptureBuffers(); });
+    connect(notifier_, &QSocketNotifier::activated, this, [&sink] { DeliverCaptureBuffers(sink); });
   }
   watchdog_ = new QTimer(this);
   watchdog_->setInterval(std::chrono::seconds(1));
-  connect(watchdog_, &QTimer::timeout, this, [] {
+  connect(watchdog_, &QTimer::timeout, this, [&sink] {
     // Also covers a missing pipe, at the cost of up to a second's delay.
-    DeliverCaptureBuffers();
+    DeliverCaptureBuffers(sink);
     CheckSoundcard(std::chrono::steady_clock::now());
   });
   watchdog_->start();

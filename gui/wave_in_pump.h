@@ -4,13 +4,14 @@
 
 class QSocketNotifier;
 class QTimer;
+class SampleSink;
 
 // Brings the capture to the user-interface thread: when the device has
-// filled buffers it runs DeliverCaptureBuffers, and once a second the
-// watchdog CheckSoundcard. The main window owns one.
+// filled buffers it runs DeliverCaptureBuffers into the sink (the receiver),
+// and once a second the watchdog CheckSoundcard. The main window owns one.
 class WaveInPump : public QObject {
  public:
-  explicit WaveInPump(QObject* parent = nullptr);
+  explicit WaveInPump(SampleSink& sink, QObject* parent = nullptr);
 
  private:
   QSocketNotifier* notifier_ = nullptr;

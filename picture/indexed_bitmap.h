@@ -6,7 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dsp/receiver_state.h"
+// A point of a polyline, such as the spectrum's trace.
+struct TracePoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
 
 // Colours are 0xRRGGBB.
 using Rgb = std::uint32_t;

@@ -61,7 +61,7 @@ TEST_F(AlsaCapture, ListsEveryInputDeviceByItsFullNameInOrder) {
 }
 
 TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
-  Rx.DeviceIndex = static_cast<std::int32_t>(names_.size());
+  device_index = static_cast<std::int32_t>(names_.size());
   OpenSoundcard();
   EXPECT_EQ(WaveIn, 0u);
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
@@ -72,7 +72,7 @@ TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
 TEST_F(AlsaCapture, FileSamplesReachProcessSampleInOrderWithTicks) {
   const std::vector<std::int16_t> file = Pattern(3 * 64 * 512);
   RawSampleFile raw("vennotest-order", file);
-  Rx.DeviceIndex = NumberOf("vennotest");
+  device_index = NumberOf("vennotest");
   const std::uint64_t lost_before = CaptureSamplesLost();
 
   OpenSoundcard();
@@ -94,7 +94,7 @@ TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
   PortAudioBackend at48000({48000});
   SetWaveInBackend(&at48000);
   RawSampleFile raw("vennotest-48000", Tone(1000, 48000, 10000, 48000 * 6));
-  Rx.DeviceIndex = NumberOf("vennotest");
+  device_index = NumberOf("vennotest");
   const std::uint64_t lost_before = CaptureSamplesLost();
 
   OpenSoundcard();

@@ -49,11 +49,11 @@ TEST_F(CaptureDeviceNamesTest, DemoInputIsOneDevice) {
   DemoBackend demo(1);
   SetWaveInBackend(&demo);
   EXPECT_EQ(CaptureDeviceNames(), std::vector<std::string>{"Demo signal"});
-  Rx.DeviceIndex = 1;
+  device_index = 1;
   OpenSoundcard();
   EXPECT_EQ(WaveIn, 0u);
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
-  Rx.DeviceIndex = 0;
+  device_index = 0;
   OpenSoundcard();
   EXPECT_NE(WaveIn, 0u);
   CloseSoundcard();

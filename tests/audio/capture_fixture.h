@@ -10,9 +10,7 @@
 #include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
 #include "audio/wave_headers.h"
-#include "dsp/down_converter.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
+#include "dsp/extended.h"
 #include "tests/audio/sample_tap.h"
 
 class RecordingObserver final : public SoundcardObserver {
@@ -25,18 +23,13 @@ class RecordingObserver final : public SoundcardObserver {
 };
 
 // The state start-up leaves before it opens the capture, with the tap
-// recording what reaches ProcessSample.
+// recording what reaches the receiver.
 class CaptureTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetReceiverState();
-    SetStartControls();
-    Rx.SampleRate = 8000;
-    Rx.DeviceIndex = 0;
     AllocateCaptureBuffers();
     FillWaveFormat();
     SetSoundcardObserver(&observer);
-    ResetTap();
   }
 
   void TearDown() override {
@@ -45,10 +38,19 @@ class CaptureTest : public testing::Test {
     FreeCaptureBuffers();
     SetWaveInBackend(nullptr);
     SetSoundcardObserver(nullptr);
-    SetDisplayTickHook(nullptr, nullptr);
   }
 
+  // The capture's calls as the window makes them: the receiver's device and
+  // calibrated rate, and its samples delivered into the tap.
+  void OpenSoundcard() { ::OpenSoundcard(device_index, sample_rate); }
+  int DeliverCaptureBuffers() { return ::DeliverCaptureBuffers(tap); }
+  std::vector<std::int16_t>& TappedSamples() { return tap.Samples(); }
+  std::vector<std::size_t>& TickPositions() { return tap.TickPositions(); }
+
   RecordingObserver observer;
+  SampleTap tap;
+  std::int32_t device_index = 0;
+  Extended sample_rate = 8000;
 };
 
 // n samples that differ from their neighbours, so a gap or a repeat shows.

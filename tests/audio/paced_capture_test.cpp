@@ -29,7 +29,7 @@ class PacedCapture : public CaptureTest {
     const std::vector<std::string> names = CaptureDeviceNames();
     const auto found = std::find(names.begin(), names.end(), "vennopaced");
     ASSERT_NE(found, names.end()) << "the PulseAudio daemon is not reachable";
-    Rx.DeviceIndex = static_cast<std::int32_t>(found - names.begin());
+    device_index = static_cast<std::int32_t>(found - names.begin());
   }
 
   const std::vector<std::int16_t> file_ = Pattern(20000);
@@ -37,7 +37,7 @@ class PacedCapture : public CaptureTest {
 };
 
 TEST_F(PacedCapture, FileArrivesThroughThePumpWholeAndInOrder) {
-  WaveInPump pump;
+  WaveInPump pump(tap);
   const std::uint64_t lost_before = CaptureSamplesLost();
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
@@ -45,7 +45,7 @@ TEST_F(PacedCapture, FileArrivesThroughThePumpWholeAndInOrder) {
   const std::size_t wanted = 32 * 512;  // 2 s
   EXPECT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= wanted; }));
   CloseSoundcard();
-  RunEventLoopUntil([] { return DeliverCaptureBuffers() == 0; });
+  RunEventLoopUntil([this] { return DeliverCaptureBuffers() == 0; });
 
   const std::vector<std::int16_t>& tapped = TappedSamples();
   ASSERT_GE(tapped.size(), wanted);
@@ -64,10 +64,10 @@ TEST_F(PacedCapture, VanishedDeviceStopsTheCaptureWithAMessage) {
   std::ifstream(std::string(runtime_dir) + "/pulse/pid") >> daemon;
   ASSERT_GT(daemon, 0);
 
-  WaveInPump pump;
+  WaveInPump pump(tap);
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u);
-  ASSERT_TRUE(RunEventLoopUntil([] { return TappedSamples().size() >= 1024; }));
+  ASSERT_TRUE(RunEventLoopUntil([this] { return TappedSamples().size() >= 1024; }));
   ASSERT_EQ(kill(daemon, SIGTERM), 0);
 
   EXPECT_TRUE(RunEventLoopUntil([&] { return !observer.boxes.empty(); }));

@@ -82,7 +82,7 @@ class ReplayTest : public CaptureTest {
 TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
   EXPECT_EQ(CaptureDeviceNames(),
             std::vector<std::string>{"Replay of " + path_.filename().string()});
-  WaveInPump pump;
+  WaveInPump pump(tap);
   const auto start = Clock::now();
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u);
@@ -100,11 +100,11 @@ TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
 }
 
 TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
-  WaveInPump pump;
+  WaveInPump pump(tap);
   OpenSoundcard();
-  ASSERT_TRUE(RunEventLoopUntil([] { return TappedSamples().size() >= 2048; }));
+  ASSERT_TRUE(RunEventLoopUntil([this] { return TappedSamples().size() >= 2048; }));
   CloseSoundcard();
-  RunEventLoopUntil([] { return DeliverCaptureBuffers() == 0; });
+  RunEventLoopUntil([this] { return DeliverCaptureBuffers() == 0; });
   OpenSoundcard();
   ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
   EXPECT_EQ(TappedSamples(), file_);
@@ -112,13 +112,13 @@ TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
 
 TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
   SetWaveInBackend(&broken_);
-  WaveInPump pump;
+  WaveInPump pump(tap);
   OpenSoundcard();
   ASSERT_TRUE(RunEventLoopUntil([&] { return !observer.boxes.empty(); }));
   EXPECT_EQ(observer.boxes,
             std::vector<std::string>{"SOUNDCARD: Read error in rec.wav: unexpected end of data"});
   EXPECT_EQ(WaveIn, 0u);
-  RunEventLoopUntil([] { return DeliverCaptureBuffers() == 0; });
+  RunEventLoopUntil([this] { return DeliverCaptureBuffers() == 0; });
   EXPECT_EQ(TappedSamples(), broken_.source.samples);
 }
 

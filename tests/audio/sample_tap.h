@@ -2,15 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-// Every sample on its way into the real ProcessSample, in order. The test
-// binary is linked with --wrap for ProcessSample, so the capture layer calls
-// the tap, which records the sample and passes it on.
-std::vector<std::int16_t>& TappedSamples();
+#include "dsp/receiver.h"
+#include "dsp/sample_sink.h"
+#include "dsp/tick_observer.h"
 
-// The number of tapped samples at each display tick.
-std::vector<std::size_t>& TickPositions();
+// Where the capture delivers in the tests: every sample, in order, on its way
+// into a receiver, and the number of samples delivered at each of its ticks.
+class SampleTap : public SampleSink, public TickObserver {
+ public:
+  SampleTap() {
+    receiver_.SetSampleRate(8000);
+    receiver_.SetStartControls();
+    receiver_.SetTickObserver(this);
+  }
 
-// Empties both and installs the tick hook that fills TickPositions.
-void ResetTap();
+  void ProcessSamples(std::span<const std::int16_t> samples) override {
+    for (const std::int16_t sample : samples) {
+      samples_.push_back(sample);
+      receiver_.ProcessSample(sample);
+    }
+  }
+  void OnTick() override { ticks_.push_back(samples_.size()); }
+
+  std::vector<std::int16_t>& Samples() { return samples_; }
+  std::vector<std::size_t>& TickPositions() { return ticks_; }
+
+ private:
+  Receiver receiver_;
+  std::vector<std::int16_t> samples_;
+  std::vector<std::size_t> ticks_;
+};

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "audio/wave_headers.h"
-#include "dsp/receiver_state.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/stand_in_backend.h"
 
@@ -148,8 +147,8 @@ TEST_F(SoundcardTest, OpensThatLeaveTheCaptureClosed) {
     backend.opens = 0;
     backend.refusal = c.refuse ? "Device unavailable" : "";
     observer.boxes.clear();
-    Rx.SampleRate = c.sample_rate;
-    Rx.DeviceIndex = c.device;
+    sample_rate = c.sample_rate;
+    device_index = c.device;
 
     if (c.throws) {
       try {
@@ -178,7 +177,7 @@ TEST_F(SoundcardTest, OpenWhenOpenAndCloseWhenClosedDoNothing) {
   OpenSoundcard();
   const WaveInHandle handle = WaveIn;
   StandInDevice* device = backend.device;
-  Rx.DeviceIndex = -1;  // not even looked at
+  device_index = -1;  // not even looked at
   OpenSoundcard();
   EXPECT_EQ(WaveIn, handle);
   EXPECT_EQ(backend.opens, 1);

@@ -20,8 +20,9 @@ class AutoSaveTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     folder_ = UniqueTestFolder("venno_autosave");
+    view_.SetLastColumnTime(TimeOfDay(clock_.now));
     view_.StartupClear();
-    auto_save_ = std::make_unique<AutoSave>(folder_.string(), false, window_, locale_);
+    auto_save_ = std::make_unique<AutoSave>(folder_.string(), false, rx_, view_, window_, locale_);
   }
   void TearDown() override {
     fs::remove_all(folder_);
@@ -29,7 +30,7 @@ class AutoSaveTest : public ViewTest {
   }
 
   // Levels whose grey in rows 0..2 spell the number n (greys 255 - level).
-  static void EncodeColumn(int n) {
+  void EncodeColumn(int n) {
     SetAllLevels(-999);
     const int digits[3] = {n / 65536 % 256, n / 256 % 256, n % 256};
     for (int row = 0; row < 3; ++row) {
@@ -71,7 +72,7 @@ class AutoSaveTest : public ViewTest {
   }
 
   fs::path folder_;
-  DopplergramView view_{window_, clock_, locale_};
+  DopplergramView view_{rx_, window_, clock_, locale_};
   std::unique_ptr<AutoSave> auto_save_;
 };
 
@@ -127,7 +128,7 @@ TEST_F(AutoSaveTest, FinishWithNothingPendingWritesNothing) {
 }
 
 TEST_F(AutoSaveTest, AFailedWriteIsReportedAndTheSeriesGoesOn) {
-  AutoSave broken((folder_ / "missing").string(), false, window_, locale_);
+  AutoSave broken((folder_ / "missing").string(), false, rx_, view_, window_, locale_);
   std::optional<std::string> failure;
   for (int n = 0; n < 792; ++n) {
     EncodeColumn(n + 1);

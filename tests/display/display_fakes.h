@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "dsp/control_texts.h"
-#include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "dsp/spectrum_analyser.h"
-#include "tests/dsp/recording_setter_sink.h"
 #include "display/clock.h"
 #include "display/display_window.h"
 #include "display/locale_texts.h"
+#include "dsp/control_texts.h"
+#include "dsp/number_text.h"
+#include "dsp/receiver.h"
 #include "picture/picture_font.h"
 #include "picture/qt_picture_font.h"
+#include "tests/dsp/receiver_test_access.h"
+#include "tests/dsp/recording_setter_sink.h"
 
 // Remembers what the views tell the main window.
 class RecordingWindow : public DisplayWindow {
@@ -109,30 +109,25 @@ inline std::filesystem::path UniqueTestFolder(const std::string& prefix) {
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetReceiverState();
-    SetDecimalSeparator(".");
-    Rx.CentreFreq = 1600;
-    Rx.OutputRate = 4000;
-    Rx.Gain = 0;
-    Rx.Interval = 1;
-    for (int i = 0; i < kDisplayBins; ++i) Rx.PrevTrace[i] = {i, 0};
-    Rx.LastColumnTime = TimeOfDay(clock_.now);
+    ReceiverSettings& settings = Settings();
+    settings.CentreFreq = 1600;
+    settings.OutputRate = 4000;
+    settings.Gain = 0;
+    settings.Interval = 1;
     SetAllLevels(-999);
     previous_font_ = CurrentPictureFont();
     SetPictureFont(&font_);
-    SetSetterTextSink(&setters_);
+    rx_.SetSetterTextSink(&setters_);
   }
-  void TearDown() override {
-    SetSetterTextSink(nullptr);
-    SetPictureFont(previous_font_);
-    SetDecimalSeparator(".");
+  void TearDown() override { SetPictureFont(previous_font_); }
+
+  ReceiverSettings& Settings() { return ReceiverTestAccess::Settings(rx_); }
+  void SetAllLevels(Extended level) { ReceiverTestAccess::Spectrum(rx_).FftIm.fill(level); }
+  void SetLevel(int display_index, Extended level) {
+    ReceiverTestAccess::Spectrum(rx_).FftIm[DisplayPosition(display_index)] = level;
   }
 
-  static void SetAllLevels(Extended level) { Rx.FftIm.fill(level); }
-  static void SetLevel(int display_index, Extended level) {
-    Rx.FftIm[BitRevTable[display_index + 26] ^ 1] = level;
-  }
-
+  Receiver rx_;
   RecordingWindow window_;
   FixedClock clock_;
   FixedLocale locale_;

@@ -5,8 +5,6 @@
 #include <stdexcept>
 
 #include "tests/display/display_fakes.h"
-#include "dsp/down_converter.h"
-#include "dsp/setters.h"
 
 namespace {
 
@@ -30,15 +28,16 @@ class DisplayTickTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
-    Rx.SampleRate = 8000;
-    Rx.WideMode = true;
-    SetScanWidth(0);
-    SetInterval(1);
+    Settings().SampleRate = 8000;
+    Settings().WideMode = true;
+    rx_.SetScanWidth(0);
+    rx_.SetInterval(1);
+    dopplergram_.SetLastColumnTime(TimeOfDay(clock_.now));
     dopplergram_.StartupClear();
   }
-  SpectrumView spectrum_{window_};
-  DopplergramView dopplergram_{window_, clock_, locale_};
-  DisplayTick tick_{spectrum_, dopplergram_, window_, clock_, locale_};
+  SpectrumView spectrum_{rx_, window_};
+  DopplergramView dopplergram_{rx_, window_, clock_, locale_};
+  DisplayTick tick_{rx_, spectrum_, dopplergram_, window_, clock_, locale_};
 };
 
 TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
@@ -49,26 +48,26 @@ TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
 }
 
 TEST_F(DisplayTickTest, ColumnEveryIntervalCountingFromSetInterval) {
-  SetInterval(4);
+  rx_.SetInterval(4);
   for (int tick = 1; tick <= 12; ++tick) {
     tick_.Timer1Timer();
-    EXPECT_EQ(Rx.ColumnX, tick / 4) << "after tick " << tick;
+    EXPECT_EQ(dopplergram_.ColumnX(), tick / 4) << "after tick " << tick;
   }
-  SetInterval(1);
+  rx_.SetInterval(1);
   tick_.Timer1Timer();
-  EXPECT_EQ(Rx.ColumnX, 4);
+  EXPECT_EQ(dopplergram_.ColumnX(), 4);
 }
 
 TEST_F(DisplayTickTest, PauseLeavesOutTheColumnButTheCountRuns) {
-  SetInterval(4);
-  SetPause(true);
+  rx_.SetInterval(4);
+  rx_.SetPause(true);
   for (int tick = 1; tick <= 6; ++tick) tick_.Timer1Timer();
-  EXPECT_EQ(Rx.ColumnX, 0);
-  EXPECT_EQ(Rx.TickCount, 2);
-  SetPause(false);
+  EXPECT_EQ(dopplergram_.ColumnX(), 0);
+  EXPECT_EQ(rx_.TickCount(), 2);
+  rx_.SetPause(false);
   tick_.Timer1Timer();
   tick_.Timer1Timer();
-  EXPECT_EQ(Rx.ColumnX, 1);
+  EXPECT_EQ(dopplergram_.ColumnX(), 1);
   EXPECT_EQ(window_.spectrum_changes, 8) << "the spectrum is drawn on every tick";
 }
 
@@ -83,20 +82,52 @@ TEST_F(DisplayTickTest, GaugeShowsThePeakThenItDecays) {
       {8, 0xFFFFFF, 8},         {0, 0xFFFFFF, 0},
   };
   for (const auto& c : cases) {
-    Rx.PeakLevel = c.peak;
+    rx_.SetPeakLevel(c.peak);
     tick_.Timer1Timer();
     EXPECT_EQ(window_.gauge, c.peak);
     EXPECT_EQ(window_.gauge_colour, c.colour) << c.peak;
-    EXPECT_EQ(Rx.PeakLevel, c.decayed) << c.peak;
+    EXPECT_EQ(rx_.PeakLevel(), c.decayed) << c.peak;
   }
 }
 
+// Runs a tick from inside the tick, as a handler it calls might, and notes
+// what the inner one did.
+class ReentrantWindow : public RecordingWindow {
+ public:
+  void DisplayText(DisplayControl control, std::string_view text) override {
+    RecordingWindow::DisplayText(control, text);
+    if (control != DisplayControl::Caption || tick == nullptr) return;
+    DisplayTick* inner = tick;
+    tick = nullptr;
+    in_tick = inner->InTick();
+    texts.clear();
+    inner->Timer1Timer();
+    inner_texts = texts.size();
+    inner_ticks = receiver->TickCount();
+    inner_columns = dopplergram->ColumnX();
+  }
+  DisplayTick* tick = nullptr;
+  const Receiver* receiver = nullptr;
+  const DopplergramView* dopplergram = nullptr;
+  bool in_tick = false;
+  std::size_t inner_texts = 0;
+  int inner_ticks = -1;
+  int inner_columns = -1;
+};
+
 TEST_F(DisplayTickTest, ATickInsideATickDoesNothing) {
-  Rx.InTick = true;
-  tick_.Timer1Timer();
-  EXPECT_EQ(window_.Text(DisplayControl::Caption), "");
-  EXPECT_EQ(Rx.TickCount, 0);
-  EXPECT_EQ(Rx.ColumnX, 0);
+  ReentrantWindow reentrant;
+  DisplayTick tick(rx_, spectrum_, dopplergram_, reentrant, clock_, locale_);
+  reentrant.tick = &tick;
+  reentrant.receiver = &rx_;
+  reentrant.dopplergram = &dopplergram_;
+  tick.Timer1Timer();
+  EXPECT_TRUE(reentrant.in_tick);
+  EXPECT_EQ(reentrant.inner_texts, 0u);
+  EXPECT_EQ(reentrant.inner_ticks, 0);
+  EXPECT_EQ(reentrant.inner_columns, 0);
+  EXPECT_FALSE(tick.InTick());
+  EXPECT_EQ(dopplergram_.ColumnX(), 1) << "the outer tick drew its column";
 }
 
 class FailingWindow : public RecordingWindow {
@@ -109,17 +140,17 @@ class FailingWindow : public RecordingWindow {
 
 TEST_F(DisplayTickTest, ATickThatFailsDoesNotBlockTheNext) {
   FailingWindow failing;
-  DisplayTick tick(spectrum_, dopplergram_, failing, clock_, locale_);
+  DisplayTick tick(rx_, spectrum_, dopplergram_, failing, clock_, locale_);
   EXPECT_THROW(tick.Timer1Timer(), std::runtime_error);
-  EXPECT_FALSE(Rx.InTick);
+  EXPECT_FALSE(tick.InTick());
 }
 
 TEST_F(DisplayTickTest, TicksComeFromTheSampleStreamOnly) {
   tick_.Install();
-  for (int i = 0; i < 256 * 3 - 1; ++i) ProcessSample(0);
-  EXPECT_EQ(Rx.ColumnX, 2);
-  ProcessSample(0);
-  EXPECT_EQ(Rx.ColumnX, 3);
+  for (int i = 0; i < 256 * 3 - 1; ++i) rx_.ProcessSample(0);
+  EXPECT_EQ(dopplergram_.ColumnX(), 2);
+  rx_.ProcessSample(0);
+  EXPECT_EQ(dopplergram_.ColumnX(), 3);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class DopplergramViewTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
+    view_.SetLastColumnTime(TimeOfDay(clock_.now));
     view_.StartupClear();
   }
 
@@ -30,7 +31,7 @@ class DopplergramViewTest : public ViewTest {
 
   // One column at `now`, the previous one having been drawn at `last`.
   void DrawAt(const LocalTime& last, const LocalTime& now) {
-    Rx.LastColumnTime = TimeOfDay(last);
+    view_.SetLastColumnTime(TimeOfDay(last));
     clock_.now = now;
     view_.DrawDopplerColumn();
   }
@@ -43,7 +44,7 @@ class DopplergramViewTest : public ViewTest {
 
   std::string Text(DisplayControl control) const { return window_.Text(control); }
 
-  DopplergramView view_{window_, clock_, locale_};
+  DopplergramView view_{rx_, window_, clock_, locale_};
 };
 
 struct GreyCase {
@@ -62,13 +63,13 @@ class DopplergramGreyTest : public DopplergramViewTest,
 TEST_P(DopplergramGreyTest, LevelPlusGainSetsTheGreyOfItsRow) {
   const GreyCase& c = GetParam();
   constexpr int kBin = 60;
-  Rx.Gain = c.gain;
+  Settings().Gain = c.gain;
   SetLevel(kBin, c.level);
   view_.DrawDopplerColumn();
   EXPECT_EQ(Picture().GetPixel(0, 204 - kBin), Grey(c.grey));
   EXPECT_EQ(Picture().GetPixel(0, 204 - kBin - 1), kWhite);
   EXPECT_EQ(Picture().GetPixel(1, 204 - kBin), kWhite);
-  EXPECT_EQ(Rx.ColumnX, 1);
+  EXPECT_EQ(view_.ColumnX(), 1);
 }
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
@@ -86,18 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DopplergramViewTest, DisplayIndexIsDrawnUpsideDownInItsColumn) {
   for (int i = 0; i < kDisplayBins; ++i) SetLevel(i, Extended(i + 25) / 42.7L);
-  Rx.ColumnX = 300;
+  view_.SetColumnX(300);
   view_.DrawDopplerColumn();
   for (int i = 0; i < kDisplayBins; ++i)
     ASSERT_EQ(Picture().GetPixel(300, 204 - i), Grey(230 - i)) << i;
-  EXPECT_EQ(Rx.ColumnX, 301);
+  EXPECT_EQ(view_.ColumnX(), 301);
   EXPECT_EQ(window_.dopplergram_changes, 2);  // the clearing and the column
 }
 
 TEST_F(DopplergramViewTest, ColumnPaintsSeparatorAndTimeStripButNotTheAnnotationStrip) {
   for (int x = 9; x <= 11; ++x)
     for (int y = 205; y < kHeight; ++y) view_.Picture().SetPixel(x, y, Grey(77));
-  Rx.ColumnX = 10;
+  view_.SetColumnX(10);
   view_.DrawDopplerColumn();  // the same time as the column before: no mark
   EXPECT_EQ(Picture().GetPixel(10, 205), kBlack);
   for (int y = 206; y < 220; ++y) EXPECT_EQ(Picture().GetPixel(10, y), kWhite) << y;
@@ -124,7 +125,7 @@ class DopplergramMarkTest : public DopplergramViewTest,
 
 TEST_P(DopplergramMarkTest, IntervalChoosesWhichTurnsAreMarked) {
   const MarkCase& c = GetParam();
-  Rx.Interval = c.interval;
+  Settings().Interval = c.interval;
   struct Turn {
     const char* name;
     LocalTime last, now;
@@ -139,11 +140,11 @@ TEST_P(DopplergramMarkTest, IntervalChoosesWhichTurnsAreMarked) {
   };
   for (const Turn& t : turns) {
     SCOPED_TRACE(t.name);
-    Rx.ColumnX = std::uint16_t(t.x);
+    view_.SetColumnX(std::uint16_t(t.x));
     DrawAt(t.last, t.now);
     for (int y = 206; y < 220; ++y)
       EXPECT_EQ(Picture().GetPixel(t.x, y), y < t.end ? kBlack : kWhite) << y;
-    EXPECT_EQ(Rx.LastColumnTime, TimeOfDay(t.now));
+    EXPECT_EQ(view_.LastColumnTime(), TimeOfDay(t.now));
   }
 }
 
@@ -178,7 +179,7 @@ TEST_F(DopplergramViewTest, HourLabelStandsLeftOfItsMarkOverEarlierColumns) {
     for (int x = 0; x < c.x; x += 2)
       for (int y = 206; y < 210; ++y) view_.Picture().SetPixel(x, y, kBlack);
 
-    Rx.ColumnX = std::uint16_t(c.x);
+    view_.SetColumnX(std::uint16_t(c.x));
     DrawAt(c.last, c.now);
 
     IndexedBitmap label = IndexedBitmap::DopplergramPicture();
@@ -199,17 +200,17 @@ TEST_F(DopplergramViewTest, HourLabelStandsLeftOfItsMarkOverEarlierColumns) {
 TEST_F(DopplergramViewTest, FullPictureScrollsOneColumnAndDrawsAtTheLastColumn) {
   FillWithPattern();
   SetAllLevels(3);
-  Rx.ColumnX = 790;
+  view_.SetColumnX(790);
   view_.DrawDopplerColumn();
   view_.DrawDopplerColumn();
-  EXPECT_EQ(Rx.ColumnX, 792);
+  EXPECT_EQ(view_.ColumnX(), 792);
   EXPECT_EQ(Picture().GetPixel(791, 0), Grey(127));
   EXPECT_EQ(Picture().GetPixel(789, 0), Grey((789 * 7) % 256));  // nothing moved yet
 
   const IndexedBitmap before = Picture();
   SetAllLevels(1);
   view_.DrawDopplerColumn();
-  EXPECT_EQ(Rx.ColumnX, 792);
+  EXPECT_EQ(view_.ColumnX(), 792);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       Rgb expected = before.GetPixel(x, y);
@@ -223,7 +224,7 @@ TEST_F(DopplergramViewTest, FullPictureScrollsOneColumnAndDrawsAtTheLastColumn) 
   }
 
   view_.DrawDopplerColumn();
-  EXPECT_EQ(Rx.ColumnX, 792);
+  EXPECT_EQ(view_.ColumnX(), 792);
   EXPECT_EQ(Picture().GetPixel(790, 0), Grey(212));
   EXPECT_EQ(Picture().GetPixel(789, 0), Grey(127));
 }
@@ -235,26 +236,26 @@ TEST_F(DopplergramViewTest, ClearingLeavesWhiteWithTheSeparator) {
         ASSERT_EQ(Picture().GetPixel(x, y), y == 205 && x < 793 ? kBlack : kWhite) << x << "," << y;
   };
   const Extended last_column_time = TimeOfDay(At(6, 30));
-  Rx.LastColumnTime = last_column_time;
+  view_.SetLastColumnTime(last_column_time);
 
   FillWithPattern();
-  Rx.ColumnX = 500;
+  view_.SetColumnX(500);
   view_.StartupClear();
   expect_cleared();
-  EXPECT_EQ(Rx.ColumnX, 500);
+  EXPECT_EQ(view_.ColumnX(), 500);
 
   FillWithPattern();
   view_.Picture().SetBrushColor(kBlack);
   view_.ClearBtnClick();
   expect_cleared();
-  EXPECT_EQ(Rx.ColumnX, 0);
-  EXPECT_EQ(Rx.LastColumnTime, last_column_time);
+  EXPECT_EQ(view_.ColumnX(), 0);
+  EXPECT_EQ(view_.LastColumnTime(), last_column_time);
   EXPECT_EQ(Picture().BrushColor(), kWhite);
 }
 
 TEST_F(DopplergramViewTest, PointerReadsFrequencyOfTheRowAndLevelOfThePixel) {
-  Rx.CentreFreq = 1600;
-  Rx.OutputRate = 4000;
+  Settings().CentreFreq = 1600;
+  Settings().OutputRate = 4000;
   struct Case {
     int x, y;
     int grey;  // painted under the pointer; -1: nothing painted
@@ -270,7 +271,7 @@ TEST_F(DopplergramViewTest, PointerReadsFrequencyOfTheRowAndLevelOfThePixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     if (c.grey >= 0) view_.Picture().SetPixel(c.x, c.y, Grey(c.grey));
-    Rx.Gain = c.gain;
+    Settings().Gain = c.gain;
     window_.readouts_enabled = false;
     view_.Image1MouseMove(c.x, c.y);
     EXPECT_TRUE(window_.readouts_enabled);
@@ -302,10 +303,10 @@ TEST_F(DopplergramViewTest, ClickOnTheSpectrumRowsTunesToTheRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.y);
-    Rx.CentreFreq = 1600;
+    Settings().CentreFreq = 1600;
     setters_.writes.clear();
     view_.Image1MouseDown(c.x, c.y);
-    EXPECT_EQ(Rx.CentreFreq, c.centre);
+    EXPECT_EQ(rx_.CentreFreq(), c.centre);
     EXPECT_EQ(setters_.writes[SetterControl::CfreqEdit], c.edit_writes);
   }
   view_.Image1MouseDown(10, 100);
@@ -334,8 +335,8 @@ TEST_F(DopplergramViewTest, AnnotationJoinsDateCentreWidthAndTitle) {
     SCOPED_TRACE(c.expected);
     clock_.now = c.now;
     window_.cfreq_text = c.cfreq_text;
-    Rx.OutputRate = c.output_rate;
-    SetDecimalSeparator(c.separator);
+    Settings().OutputRate = c.output_rate;
+    rx_.SetDecimalSeparator(c.separator);
     EXPECT_EQ(view_.Annotation(c.title), c.expected);
   }
 }
@@ -412,7 +413,7 @@ TEST_F(DopplergramSaveTest, SecondSaveReplacesTheFirstAnnotation) {
   ASSERT_EQ(view_.Save1Click((dir_ / "first.bmp").string(), long_title), std::nullopt);
   ASSERT_EQ(view_.Save1Click((dir_ / "second.bmp").string(), "Short"), std::nullopt);
 
-  DopplergramView once(window_, clock_, locale_);
+  DopplergramView once(rx_, window_, clock_, locale_);
   once.Picture() = before;
   ASSERT_EQ(once.Save1Click((dir_ / "once.bmp").string(), "Short"), std::nullopt);
   for (int y = 0; y < kHeight; ++y)

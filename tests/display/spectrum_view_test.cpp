@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "dsp/setters.h"
 #include "tests/display/display_fakes.h"
 
 namespace {
@@ -36,7 +35,7 @@ class SpectrumViewTest : public ViewTest {
   }
   std::string Text(DisplayControl control) const { return window_.Text(control); }
 
-  SpectrumView view_{window_};
+  SpectrumView view_{rx_, window_};
 };
 
 struct RowCase {
@@ -54,13 +53,13 @@ class SpectrumRowTest : public SpectrumViewTest, public testing::WithParamInterf
 TEST_P(SpectrumRowTest, LevelPlusGainSetsTheRowOfTheTracePoint) {
   const RowCase& c = GetParam();
   constexpr int kBin = 50;
-  Rx.Gain = c.gain;
+  Settings().Gain = c.gain;
   SetLevel(kBin, c.level);
   view_.DrawSpectrum();
-  EXPECT_EQ(Rx.PrevTrace[kBin].x, kBin);
-  EXPECT_EQ(Rx.PrevTrace[kBin].y, c.row);
+  EXPECT_EQ(view_.PrevTrace()[kBin].x, kBin);
+  EXPECT_EQ(view_.PrevTrace()[kBin].y, c.row);
   EXPECT_EQ(TopBlackRow(kBin), c.row);
-  EXPECT_EQ(Rx.PrevTrace[kBin + 1].y, 164);
+  EXPECT_EQ(view_.PrevTrace()[kBin + 1].y, 164);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpectrumViewTest, SilentInputLiesOnTheFloorAndPeaksAtTheLeftEdge) {
   view_.DrawSpectrum();
   for (int i = 0; i < kDisplayBins; ++i) {
-    EXPECT_EQ(Rx.PrevTrace[i].x, i);
-    EXPECT_EQ(Rx.PrevTrace[i].y, 164);
+    EXPECT_EQ(view_.PrevTrace()[i].x, i);
+    EXPECT_EQ(view_.PrevTrace()[i].y, 164);
   }
   // The polyline leaves its last point unpainted.
   for (int x = 0; x < 204; ++x) EXPECT_EQ(view_.Picture().GetPixel(x, 164), kBlack) << x;
   EXPECT_EQ(view_.Picture().GetPixel(204, 164), kWhite);
   EXPECT_EQ(Text(DisplayControl::LevelLabel), "-9990.00 dB");
-  EXPECT_EQ(Rx.PeakFreq, 1600.0L - 102.0L * 4000 / 256);
+  EXPECT_EQ(view_.PeakFreq(), 1600.0L - 102.0L * 4000 / 256);
   EXPECT_EQ(Text(DisplayControl::PkFreqLbl), "6.25 Hz");
   EXPECT_EQ(window_.spectrum_changes, 1);
 }
@@ -114,10 +113,10 @@ TEST_F(SpectrumViewTest, PeakIsTheLeftmostStrongestBinWithoutGain) {
     SCOPED_TRACE(c.name);
     SetAllLevels(-999);
     for (const auto& [index, level] : c.levels) SetLevel(index, level);
-    Rx.Gain = c.gain;
+    Settings().Gain = c.gain;
     view_.DrawSpectrum();
     EXPECT_EQ(Text(DisplayControl::LevelLabel), c.level_text);
-    EXPECT_EQ(Rx.PeakFreq, c.peak_freq);
+    EXPECT_EQ(view_.PeakFreq(), c.peak_freq);
     EXPECT_EQ(Text(DisplayControl::PkFreqLbl), c.freq_text);
   }
 }
@@ -168,7 +167,7 @@ TEST_F(SpectrumViewTest, FreezeKeepsPictureAndTraceButFollowsThePeak) {
   SetAllLevels(1);
   view_.DrawSpectrum();
   const IndexedBitmap before = view_.Picture();
-  const auto trace_before = Rx.PrevTrace;
+  const auto trace_before = view_.PrevTrace();
 
   window_.freeze = true;
   SetAllLevels(-999);
@@ -177,9 +176,9 @@ TEST_F(SpectrumViewTest, FreezeKeepsPictureAndTraceButFollowsThePeak) {
   EXPECT_EQ(
       std::vector<std::uint8_t>(before.Pixels(), before.Pixels() + 205 * 166),
       std::vector<std::uint8_t>(view_.Picture().Pixels(), view_.Picture().Pixels() + 205 * 166));
-  for (int i = 0; i < kDisplayBins; ++i) ASSERT_EQ(Rx.PrevTrace[i].y, trace_before[i].y);
+  for (int i = 0; i < kDisplayBins; ++i) ASSERT_EQ(view_.PrevTrace()[i].y, trace_before[i].y);
   EXPECT_EQ(Text(DisplayControl::LevelLabel), "20.00 dB");
-  EXPECT_EQ(Rx.PeakFreq, 2350);
+  EXPECT_EQ(view_.PeakFreq(), 2350);
   EXPECT_EQ(Text(DisplayControl::PkFreqLbl), "2350.00 Hz");
 
   // Unfrozen, the trace from before the freeze is the one erased.
@@ -203,7 +202,7 @@ TEST_F(SpectrumViewTest, PointerReadsLevelAndFrequencyUnderIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    Rx.Gain = c.gain;
+    Settings().Gain = c.gain;
     window_.readouts_enabled = false;
     view_.Image2MouseMove(c.x, c.y);
     EXPECT_TRUE(window_.readouts_enabled);
@@ -213,7 +212,7 @@ TEST_F(SpectrumViewTest, PointerReadsLevelAndFrequencyUnderIt) {
 }
 
 TEST_F(SpectrumViewTest, TextsUseTheUsersDecimalSeparator) {
-  SetDecimalSeparator(",");
+  rx_.SetDecimalSeparator(",");
   view_.Image2MouseMove(103, 0);
   EXPECT_EQ(Text(DisplayControl::Label7), "59,64 dB");
   EXPECT_EQ(Text(DisplayControl::Label8), "1615,63 Hz");
@@ -232,10 +231,10 @@ TEST_F(SpectrumViewTest, ClickMovesTheFrequencyUnderThePointerToTheCentre) {
                      {204, 3193.75L, "3193.75"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    Rx.CentreFreq = 1600;
+    Settings().CentreFreq = 1600;
     const int writes = setters_.writes[SetterControl::CfreqEdit];
     view_.Image2MouseDown(c.x, 40);
-    EXPECT_EQ(Rx.CentreFreq, c.centre);
+    EXPECT_EQ(rx_.CentreFreq(), c.centre);
     EXPECT_EQ(setters_.writes[SetterControl::CfreqEdit], writes + 1);
     EXPECT_EQ(setters_.texts[SetterControl::CfreqEdit], c.edit_text);
   }
@@ -265,8 +264,8 @@ class SpectrumSaveTest : public SpectrumViewTest {
 
 TEST_F(SpectrumSaveTest, AnnotationTextsFitTheErasedStripAtEveryScanWidth) {
   for (int mode = 0; mode < kScanModes; ++mode) {
-    SetScanWidth(std::uint8_t(mode));
-    const std::string width = "Width " + FormatGeneral(Rx.OutputRate * 0.8L) + " Hz  ";
+    rx_.SetScanWidth(std::uint8_t(mode));
+    const std::string width = "Width " + FormatGeneral(rx_.OutputRate() * 0.8L) + " Hz  ";
     SCOPED_TRACE(width);
     EXPECT_LE(3 + font_.TextWidth(width), 106);  // clear of "Height 60dB"
   }

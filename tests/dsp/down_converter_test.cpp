@@ -3,39 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "dsp/filter_tables.h"
-#include "dsp/receiver_state.h"
-#include "dsp/setters.h"
+#include "dsp/receiver.h"
 #include "dsp/sin_cos.h"
+#include "tests/dsp/receiver_test_access.h"
 
 namespace {
 
-// The receiver as start-up leaves it, without a window.
-void StartReceiver(Extended centre, int mode) {
-  ResetReceiverState();
-  Rx.SampleRate = 8000;
-  Rx.WideMode = true;
-  SetCentreFreq(centre);
-  SetGain(0);
-  SetScanWidth(std::uint8_t(mode));
-  Rx.CentreFreq = centre;  // below the floor on purpose where a test asks for it
-}
-
 class DownConverterTest : public testing::Test {
  protected:
-  void TearDown() override { SetDisplayTickHook(nullptr, nullptr); }
+  // The receiver as start-up leaves it, without a window.
+  void StartReceiver(Extended centre, int mode) {
+    rx_ = std::make_unique<Receiver>();
+    Settings().SampleRate = 8000;
+    Settings().WideMode = true;
+    rx_->SetCentreFreq(centre);
+    rx_->SetGain(0);
+    rx_->SetScanWidth(std::uint8_t(mode));
+    Settings().CentreFreq = centre;  // below the floor on purpose where a test asks for it
+  }
+  void ProcessSample(std::int16_t sample) { rx_->ProcessSample(sample); }
+  ReceiverSettings& Settings() { return ReceiverTestAccess::Settings(*rx_); }
+  DownConverterState& Chain() { return ReceiverTestAccess::Chain(*rx_); }
+
+  std::unique_ptr<Receiver> rx_;
 };
 
 TEST_F(DownConverterTest, PeakLevelTakesTheMagnitudeOfMinus32768) {
   StartReceiver(1600, 0);
   ProcessSample(-32768);
-  EXPECT_EQ(Rx.PeakLevel, 32768);
+  EXPECT_EQ(rx_->PeakLevel(), 32768);
   ProcessSample(32767);
-  EXPECT_EQ(Rx.PeakLevel, 32768);
+  EXPECT_EQ(rx_->PeakLevel(), 32768);
 }
 
 TEST_F(DownConverterTest, PhaseIsAdvancedBeforeUse) {
@@ -43,7 +47,7 @@ TEST_F(DownConverterTest, PhaseIsAdvancedBeforeUse) {
   const Extended expected[] = {0.25L, 0.5L, 0.75L, 0, 0.25L};
   for (Extended phase : expected) {
     ProcessSample(1000);
-    EXPECT_EQ(Rx.OscPhase, phase);
+    EXPECT_EQ(Chain().OscPhase, phase);
   }
 }
 
@@ -51,15 +55,15 @@ TEST_F(DownConverterTest, NegativeCentreRunsThePhaseBackwards) {
   StartReceiver(-310, 0);
   for (int i = 0; i < 1000; ++i) {
     ProcessSample(1000);
-    ASSERT_GT(Rx.OscPhase, -1);
-    ASSERT_LE(Rx.OscPhase, 0);
+    ASSERT_GT(Chain().OscPhase, -1);
+    ASSERT_LE(Chain().OscPhase, 0);
   }
 }
 
 TEST_F(DownConverterTest, ZeroCentreLeavesTheQuadratureSilent) {
   StartReceiver(0, 0);
   for (int i = 0; i < 600; ++i) ProcessSample(std::int16_t(i * 37 % 20000 - 10000));
-  for (Extended q : Rx.HistQ) EXPECT_EQ(q, 0);
+  for (Extended q : rx_->HistQ()) EXPECT_EQ(q, 0);
 }
 
 Extended SumInOrder(const Extended* taps, int n) {
@@ -73,63 +77,63 @@ TEST_F(DownConverterTest, ConstantInputGivesTheFilterSums) {
   for (int i = 0; i < 100; ++i) ProcessSample(16384);
   const Extended table_sum = SumInOrder(FilterTables[0], 31);
   EXPECT_NEAR(static_cast<double>(table_sum), 0.999565218187, 1e-12);
-  EXPECT_EQ(Rx.HistI[(Rx.HistIndex + 255) % 256], table_sum);
-  EXPECT_EQ(Rx.HistQ[(Rx.HistIndex + 255) % 256], 0);
+  EXPECT_EQ(rx_->HistI()[(rx_->HistIndex() + 255) % 256], table_sum);
+  EXPECT_EQ(rx_->HistQ()[(rx_->HistIndex() + 255) % 256], 0);
 
   StartReceiver(0, 6);
   for (int i = 0; i < 40 * 200; ++i) ProcessSample(16384);
-  EXPECT_NEAR(static_cast<double>(Rx.HistI[(Rx.HistIndex + 255) % 256]), 0.9995692164, 1e-10);
+  EXPECT_NEAR(static_cast<double>(rx_->HistI()[(rx_->HistIndex() + 255) % 256]), 0.9995692164,
+              1e-10);
 }
 
 TEST_F(DownConverterTest, FirstOutputsComeWithTheRightSample) {
   StartReceiver(1600, 0);
   ProcessSample(100);
-  EXPECT_EQ(Rx.HistIndex, 0);
+  EXPECT_EQ(rx_->HistIndex(), 0);
   ProcessSample(100);
-  EXPECT_EQ(Rx.HistIndex, 1) << "mode 0: the second sample writes the first entry";
+  EXPECT_EQ(rx_->HistIndex(), 1) << "mode 0: the second sample writes the first entry";
 
   StartReceiver(1600, 6);
   for (int i = 1; i <= 80; ++i) {
     ProcessSample(100);
     if (i == 39) {
-      EXPECT_EQ(Rx.FilterIndex, 0);
+      EXPECT_EQ(Chain().FilterIndex, 0);
     }
     if (i == 40) {
-      EXPECT_EQ(Rx.FilterIndex, 1) << "mode 6: first pre-decimator output";
+      EXPECT_EQ(Chain().FilterIndex, 1) << "mode 6: first pre-decimator output";
     }
     if (i == 79) {
-      EXPECT_EQ(Rx.HistIndex, 0);
+      EXPECT_EQ(rx_->HistIndex(), 0);
     }
   }
-  EXPECT_EQ(Rx.HistIndex, 1) << "mode 6: the 80th sample writes the first entry";
+  EXPECT_EQ(rx_->HistIndex(), 1) << "mode 6: the 80th sample writes the first entry";
 }
 
 class TickEveryMode : public DownConverterTest, public testing::WithParamInterface<int> {};
 
-TEST_P(TickEveryMode, TickFollowsEvery256thSample) {
-  StartReceiver(1600, GetParam());
+// Notes the number of the sample after which each tick came.
+struct TickRecorder : TickObserver {
+  void OnTick() override { ticks_at.push_back(sample_number); }
   std::vector<int> ticks_at;
   int sample_number = 0;
-  struct Context {
-    std::vector<int>* ticks_at;
-    int* sample_number;
-  } context{&ticks_at, &sample_number};
-  SetDisplayTickHook(
-      [](void* c) {
-        auto* ctx = static_cast<Context*>(c);
-        ctx->ticks_at->push_back(*ctx->sample_number);
-      },
-      &context);
-  for (sample_number = 1; sample_number <= 256 * 5 + 100; ++sample_number) ProcessSample(5);
-  EXPECT_EQ(ticks_at, (std::vector<int>{256, 512, 768, 1024, 1280}));
+};
+
+TEST_P(TickEveryMode, TickFollowsEvery256thSample) {
+  StartReceiver(1600, GetParam());
+  TickRecorder recorder;
+  rx_->SetTickObserver(&recorder);
+  for (recorder.sample_number = 1; recorder.sample_number <= 256 * 5 + 100;
+       ++recorder.sample_number)
+    ProcessSample(5);
+  EXPECT_EQ(recorder.ticks_at, (std::vector<int>{256, 512, 768, 1024, 1280}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, TickEveryMode, testing::Range(0, 12));
 
-TEST_F(DownConverterTest, WithoutAHookNothingRuns) {
+TEST_F(DownConverterTest, WithoutAnObserverNothingRuns) {
   StartReceiver(1600, 0);
   for (int i = 0; i < 1000; ++i) ProcessSample(5);
-  EXPECT_EQ(Rx.SampleCount, 1000 % 256);
+  EXPECT_EQ(Chain().SampleCount, 1000 % 256);
 }
 
 TEST_F(DownConverterTest, ToneAboveCentreRotatesTheHistoryBackwards) {
@@ -138,20 +142,21 @@ TEST_F(DownConverterTest, ToneAboveCentreRotatesTheHistoryBackwards) {
     const double t = i / 8000.0;
     ProcessSample(std::int16_t(std::lround(20000 * std::cos(2 * std::numbers::pi * 1700 * t))));
   }
-  const int newest = (Rx.HistIndex + 255) % 256;
-  const int before = (Rx.HistIndex + 254) % 256;
-  const Extended step = std::atan2(Rx.HistQ[newest], Rx.HistI[newest]) -
-                        std::atan2(Rx.HistQ[before], Rx.HistI[before]);
+  const int newest = (rx_->HistIndex() + 255) % 256;
+  const int before = (rx_->HistIndex() + 254) % 256;
+  const Extended step = std::atan2(rx_->HistQ()[newest], rx_->HistI()[newest]) -
+                        std::atan2(rx_->HistQ()[before], rx_->HistI()[before]);
   const Extended wrapped = std::remainder(step, 2 * std::numbers::pi_v<Extended>);
   EXPECT_NEAR(static_cast<double>(wrapped), -2 * std::numbers::pi * 100 / 4000, 1e-3);
-  const Extended magnitude = std::hypot(Rx.HistI[newest], Rx.HistQ[newest]);
+  const Extended magnitude = std::hypot(rx_->HistI()[newest], rx_->HistQ()[newest]);
   EXPECT_NEAR(static_cast<double>(magnitude), 20000.0 / 2 / 16384, 0.01);
 }
 
 // The receiver written out plainly, a modulo per tap, exactly as the steps
 // read. The fast ring walk must give the same bits in every mode.
 struct PlainReceiver {
-  ReceiverState s;
+  struct State : ReceiverSettings, DownConverterState {};
+  State s;
   void Process(std::int16_t sample) {
     const Extended x = sample;
     s.OscPhase = s.OscPhase + s.CentreFreq / s.SampleRate;
@@ -197,7 +202,8 @@ class BitExactEveryMode : public DownConverterTest, public testing::WithParamInt
 TEST_P(BitExactEveryMode, MatchesThePlainReadingBitForBit) {
   StartReceiver(1234.56L, GetParam());
   auto plain = std::make_unique<PlainReceiver>();
-  plain->s = Rx;
+  static_cast<ReceiverSettings&>(plain->s) = Settings();
+  static_cast<DownConverterState&>(plain->s) = Chain();
   std::mt19937 random(42);
   std::uniform_int_distribution<int> level(-32768, 32767);
   for (int i = 0; i < 40 * 64 * 4; ++i) {
@@ -205,12 +211,12 @@ TEST_P(BitExactEveryMode, MatchesThePlainReadingBitForBit) {
     ProcessSample(x);
     plain->Process(x);
   }
-  ASSERT_NE(Rx.HistI[(Rx.HistIndex + 255) % 256], 0) << "the history was written";
-  EXPECT_EQ(Rx.HistIndex, plain->s.HistIndex);
-  EXPECT_EQ(Rx.FilterIndex, plain->s.FilterIndex);
+  ASSERT_NE(rx_->HistI()[(rx_->HistIndex() + 255) % 256], 0) << "the history was written";
+  EXPECT_EQ(rx_->HistIndex(), plain->s.HistIndex);
+  EXPECT_EQ(Chain().FilterIndex, plain->s.FilterIndex);
   for (int i = 0; i < 256; ++i) {
-    ASSERT_EQ(Rx.HistI[i], plain->s.HistI[i]) << "entry " << i;
-    ASSERT_EQ(Rx.HistQ[i], plain->s.HistQ[i]) << "entry " << i;
+    ASSERT_EQ(rx_->HistI()[i], plain->s.HistI[i]) << "entry " << i;
+    ASSERT_EQ(rx_->HistQ()[i], plain->s.HistQ[i]) << "entry " << i;
   }
 }
 

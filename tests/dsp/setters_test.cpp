@@ -8,34 +8,29 @@
 
 #include "dsp/control_texts.h"
 #include "dsp/filter_tables.h"
-#include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
+#include "tests/dsp/receiver_test_access.h"
 #include "tests/dsp/recording_setter_sink.h"
 
 namespace {
 
 class SettersTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetReceiverState();
-    SetDecimalSeparator(".");
-    SetSetterTextSink(&sink_);
-  }
-  void TearDown() override {
-    SetSetterTextSink(nullptr);
-    SetDecimalSeparator(".");
-  }
+  void SetUp() override { rx_.SetSetterTextSink(&sink_); }
   std::string Text(SetterControl c) { return sink_.texts[c]; }
+  ReceiverSettings& Settings() { return ReceiverTestAccess::Settings(rx_); }
+  DownConverterState& Chain() { return ReceiverTestAccess::Chain(rx_); }
 
   RecordingSetterSink sink_;
+  Receiver rx_;
 };
 
 TEST_F(SettersTest, StartUpGivesTheDefaultsAndTheirTexts) {
-  SetStartControls();
-  EXPECT_EQ(Rx.CentreFreq, 1600);
-  EXPECT_EQ(Rx.OutputRate, 4000);
-  EXPECT_EQ(Rx.Interval, 1u);
-  EXPECT_FALSE(Rx.Paused);
+  rx_.SetStartControls();
+  EXPECT_EQ(rx_.CentreFreq(), 1600);
+  EXPECT_EQ(rx_.OutputRate(), 4000);
+  EXPECT_EQ(rx_.Interval(), 1u);
+  EXPECT_FALSE(rx_.Paused());
   EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
   EXPECT_EQ(Text(SetterControl::Label4), "Display Gain 0 dB");
   EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 3200 Hz");
@@ -76,89 +71,89 @@ class ScanWidthTable : public SettersTest, public testing::WithParamInterface<Mo
 
 TEST_P(ScanWidthTable, ModeSetsDecimatorRateIntervalAndFloor) {
   const ModeCase& m = GetParam();
-  SetStartControls();
-  SetCentreFreq(0);
-  Rx.FilterIndex = 7;
-  Rx.DecimationCount = 1;
-  Rx.TickCount = 3;
-  SetScanWidth(std::uint8_t(m.mode));
+  rx_.SetStartControls();
+  rx_.SetCentreFreq(0);
+  Chain().FilterIndex = 7;
+  Chain().DecimationCount = 1;
+  ReceiverTestAccess::TickCount(rx_) = 3;
+  rx_.SetScanWidth(std::uint8_t(m.mode));
 
-  EXPECT_EQ(Rx.ScanMode, m.mode);
-  EXPECT_EQ(Rx.WideMode, m.wide);
-  EXPECT_EQ(Rx.DecimationFactor, m.decimation);
-  EXPECT_EQ(Rx.FilterLength, m.taps);
-  EXPECT_EQ(Rx.FilterTaps, FilterTables[m.mode % 6]);
-  EXPECT_EQ(Rx.OutputRate, m.output_rate);
-  EXPECT_EQ(Rx.Interval, m.interval);
-  EXPECT_EQ(Rx.TickCount, 0);
-  EXPECT_EQ(Rx.FilterIndex, 0);
-  EXPECT_EQ(Rx.DecimationCount, 0);
+  EXPECT_EQ(rx_.ScanMode(), m.mode);
+  EXPECT_EQ(rx_.WideMode(), m.wide);
+  EXPECT_EQ(rx_.DecimationFactor(), m.decimation);
+  EXPECT_EQ(rx_.FilterLength(), m.taps);
+  EXPECT_EQ(rx_.FilterTaps(), FilterTables[m.mode % 6]);
+  EXPECT_EQ(rx_.OutputRate(), m.output_rate);
+  EXPECT_EQ(rx_.Interval(), m.interval);
+  EXPECT_EQ(rx_.TickCount(), 0);
+  EXPECT_EQ(Chain().FilterIndex, 0);
+  EXPECT_EQ(Chain().DecimationCount, 0);
   EXPECT_EQ(Text(SetterControl::Label3), m.width_text);
   EXPECT_EQ(Text(SetterControl::Label1), m.interval_text);
-  EXPECT_EQ(Rx.CentreFreq, 0.4L * m.output_rate);
+  EXPECT_EQ(rx_.CentreFreq(), 0.4L * m.output_rate);
   EXPECT_EQ(Text(SetterControl::CfreqEdit), m.floor_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ScanWidthTable, testing::ValuesIn(kModes));
 
 TEST_F(SettersTest, ScanWidthRaisesTheCentreToTheFloorButNeverLowersIt) {
-  SetStartControls();
-  SetCentreFreq(1000);
-  SetScanWidth(0);
-  EXPECT_EQ(Rx.CentreFreq, 1600);
+  rx_.SetStartControls();
+  rx_.SetCentreFreq(1000);
+  rx_.SetScanWidth(0);
+  EXPECT_EQ(rx_.CentreFreq(), 1600);
   EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
 
   const Extended floor = 0.4L * 100;
-  SetCentreFreq(floor);
+  rx_.SetCentreFreq(floor);
   const int writes = sink_.writes[SetterControl::CfreqEdit];
-  SetScanWidth(6);
-  EXPECT_EQ(Rx.CentreFreq, floor) << "a centre exactly on the floor stays";
+  rx_.SetScanWidth(6);
+  EXPECT_EQ(rx_.CentreFreq(), floor) << "a centre exactly on the floor stays";
   EXPECT_EQ(sink_.writes[SetterControl::CfreqEdit], writes);
 
-  SetCentreFreq(std::nextafter(floor, Extended(0)));
-  SetScanWidth(6);
-  EXPECT_EQ(Rx.CentreFreq, floor) << "a hair below the floor is raised";
+  rx_.SetCentreFreq(std::nextafter(floor, Extended(0)));
+  rx_.SetScanWidth(6);
+  EXPECT_EQ(rx_.CentreFreq(), floor) << "a hair below the floor is raised";
 
-  SetCentreFreq(3000);
-  SetScanWidth(11);
-  EXPECT_EQ(Rx.CentreFreq, 3000);
+  rx_.SetCentreFreq(3000);
+  rx_.SetScanWidth(11);
+  EXPECT_EQ(rx_.CentreFreq(), 3000);
 }
 
 TEST_F(SettersTest, NarrowToWideReplacesTheUsersInterval) {
-  SetStartControls();
-  SetScanWidth(6);
-  SetInterval(640);
-  SetScanWidth(5);
-  EXPECT_EQ(Rx.Interval, 32u);
+  rx_.SetStartControls();
+  rx_.SetScanWidth(6);
+  rx_.SetInterval(640);
+  rx_.SetScanWidth(5);
+  EXPECT_EQ(rx_.Interval(), 32u);
   EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 1.024 secs");
 }
 
 TEST_F(SettersTest, ScanWidthKeepsRingsHistoryAndOscillator) {
-  SetStartControls();
-  Rx.RingI[5] = 1.5L;
-  Rx.PreQ[9] = 2.5L;
-  Rx.PreIndex = 11;
-  Rx.PreCount = 13;
-  Rx.HistIndex = 17;
-  Rx.HistI[3] = 4.5L;
-  Rx.OscPhase = 0.25L;
-  Rx.SampleCount = 19;
-  SetScanWidth(9);
-  EXPECT_EQ(Rx.RingI[5], 1.5L);
-  EXPECT_EQ(Rx.PreQ[9], 2.5L);
-  EXPECT_EQ(Rx.PreIndex, 11);
-  EXPECT_EQ(Rx.PreCount, 13);
-  EXPECT_EQ(Rx.HistIndex, 17);
-  EXPECT_EQ(Rx.HistI[3], 4.5L);
-  EXPECT_EQ(Rx.OscPhase, 0.25L);
-  EXPECT_EQ(Rx.SampleCount, 19);
+  rx_.SetStartControls();
+  Chain().RingI[5] = 1.5L;
+  Chain().PreQ[9] = 2.5L;
+  Chain().PreIndex = 11;
+  Chain().PreCount = 13;
+  Chain().HistIndex = 17;
+  Chain().HistI[3] = 4.5L;
+  Chain().OscPhase = 0.25L;
+  Chain().SampleCount = 19;
+  rx_.SetScanWidth(9);
+  EXPECT_EQ(Chain().RingI[5], 1.5L);
+  EXPECT_EQ(Chain().PreQ[9], 2.5L);
+  EXPECT_EQ(Chain().PreIndex, 11);
+  EXPECT_EQ(Chain().PreCount, 13);
+  EXPECT_EQ(rx_.HistIndex(), 17);
+  EXPECT_EQ(rx_.HistI()[3], 4.5L);
+  EXPECT_EQ(Chain().OscPhase, 0.25L);
+  EXPECT_EQ(Chain().SampleCount, 19);
 }
 
 TEST_F(SettersTest, SampleRateDoesNotMoveTheFrequencyScale) {
-  SetStartControls();
-  Rx.SampleRate = 7999.5L;
-  SetScanWidth(0);
-  EXPECT_EQ(Rx.OutputRate, 4000);
+  rx_.SetStartControls();
+  Settings().SampleRate = 7999.5L;
+  rx_.SetScanWidth(0);
+  EXPECT_EQ(rx_.OutputRate(), 4000);
 }
 
 struct IntervalCase {
@@ -175,10 +170,10 @@ const IntervalCase kIntervals[] = {
 
 TEST_F(SettersTest, IntervalTextInSecondsBelowAMinuteThenMinutes) {
   for (const IntervalCase& c : kIntervals) {
-    Rx.TickCount = 9;
-    SetInterval(c.ticks);
-    EXPECT_EQ(Rx.Interval, c.ticks);
-    EXPECT_EQ(Rx.TickCount, 0);
+    ReceiverTestAccess::TickCount(rx_) = 9;
+    rx_.SetInterval(c.ticks);
+    EXPECT_EQ(rx_.Interval(), c.ticks);
+    EXPECT_EQ(rx_.TickCount(), 0);
     EXPECT_EQ(Text(SetterControl::Label1), c.text) << c.ticks << " ticks";
   }
 }
@@ -187,34 +182,34 @@ TEST_F(SettersTest, GainAndPauseTexts) {
   const std::pair<Extended, const char*> gains[] = {
       {9, "Display Gain 90 dB"}, {0, "Display Gain 0 dB"}, {-6, "Display Gain -60 dB"}};
   for (const auto& [gain, text] : gains) {
-    SetGain(gain);
-    EXPECT_EQ(Rx.Gain, gain);
+    rx_.SetGain(gain);
+    EXPECT_EQ(rx_.Gain(), gain);
     EXPECT_EQ(Text(SetterControl::Label4), text);
   }
-  SetPause(true);
-  EXPECT_TRUE(Rx.Paused);
+  rx_.SetPause(true);
+  EXPECT_TRUE(rx_.Paused());
   EXPECT_EQ(Text(SetterControl::PauseBtn), "PAUSED");
-  SetPause(false);
-  EXPECT_FALSE(Rx.Paused);
+  rx_.SetPause(false);
+  EXPECT_FALSE(rx_.Paused());
   EXPECT_EQ(Text(SetterControl::PauseBtn), "Pause");
 }
 
 TEST_F(SettersTest, TextsUseTheLocalesSeparator) {
-  SetDecimalSeparator(",");
-  SetCentreFreq(1631.25L);
+  rx_.SetDecimalSeparator(",");
+  rx_.SetCentreFreq(1631.25L);
   EXPECT_EQ(Text(SetterControl::CfreqEdit), "1631,25");
-  SetInterval(1);
+  rx_.SetInterval(1);
   EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 0,032 secs");
-  SetScanWidth(11);
+  rx_.SetScanWidth(11);
   EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 2,5 Hz");
 }
 
 TEST_F(SettersTest, WithoutASinkTheSettersStillStore) {
-  SetSetterTextSink(nullptr);
-  SetCentreFreq(1234.5L);
-  SetScanWidth(3);
-  EXPECT_EQ(Rx.CentreFreq, 1234.5L);
-  EXPECT_EQ(Rx.OutputRate, 500);
+  rx_.SetSetterTextSink(nullptr);
+  rx_.SetCentreFreq(1234.5L);
+  rx_.SetScanWidth(3);
+  EXPECT_EQ(rx_.CentreFreq(), 1234.5L);
+  EXPECT_EQ(rx_.OutputRate(), 500);
 }
 
 }  // namespace

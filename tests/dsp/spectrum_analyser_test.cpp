@@ -7,13 +7,21 @@
 #include <numbers>
 #include <random>
 
+#include "dsp/receiver.h"
+#include "tests/dsp/receiver_test_access.h"
+
 namespace {
 
 using Complex = std::complex<Extended>;
 
 class SpectrumTest : public testing::Test {
  protected:
-  void SetUp() override { ResetReceiverState(); }
+  DownConverterState& Chain() { return ReceiverTestAccess::Chain(rx_); }
+  SpectrumState& Spectrum() { return ReceiverTestAccess::Spectrum(rx_); }
+  void ComputeSpectrum(std::int32_t n) { rx_.ComputeSpectrum(n); }
+  Extended DisplayLevel(int i) const { return rx_.DisplayLevel(i); }
+
+  Receiver rx_;
 };
 
 TEST(BitReverse, ReversesTheLowBits) {
@@ -35,13 +43,13 @@ TEST(AnalysisTables, HoldSinesCosinesAndReversals) {
 
 // X[k] = sum over the n newest entries, oldest first, of the Hann weight times
 // the conjugated history, computed directly, one bin at a time.
-Extended DirectLogPower(int n, int bin) {
+Extended DirectLogPower(const Receiver& rx, int n, int bin) {
   Complex sum = 0;
-  int k = (Rx.HistIndex + 256 - n) % 256;
+  int k = (rx.HistIndex() + 256 - n) % 256;
   for (int j = 0; j < n; ++j) {
     const Extended w =
         (Extended(128) / n) * (1 - std::cos(2 * std::numbers::pi_v<Extended> * j / n));
-    const Complex x(Rx.HistI[k], -Rx.HistQ[k]);
+    const Complex x(rx.HistI()[k], -rx.HistQ()[k]);
     sum += w * x * std::polar(Extended(1), -2 * std::numbers::pi_v<Extended> * j * bin / 256);
     k = (k + 1) % 256;
   }
@@ -56,48 +64,48 @@ TEST_P(AgainstDirectTransform, EveryPositionHoldsItsBitReversedBin) {
   std::mt19937 random(n);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   for (int i = 0; i < 256; ++i) {
-    Rx.HistI[i] = value(random);
-    Rx.HistQ[i] = value(random);
+    Chain().HistI[i] = value(random);
+    Chain().HistQ[i] = value(random);
   }
-  Rx.HistIndex = 5;  // the newest n entries wrap round the end of the ring
-  const auto hist_i = Rx.HistI;
-  const auto hist_q = Rx.HistQ;
+  Chain().HistIndex = 5;  // the newest n entries wrap round the end of the ring
+  const auto hist_i = rx_.HistI();
+  const auto hist_q = rx_.HistQ();
   ComputeSpectrum(n);
   for (int p = 0; p < 256; ++p) {
-    ASSERT_NEAR(static_cast<double>(Rx.FftIm[p]),
-                static_cast<double>(DirectLogPower(n, BitRevTable[p])), 1e-12)
+    ASSERT_NEAR(static_cast<double>(rx_.FftIm()[p]),
+                static_cast<double>(DirectLogPower(rx_, n, BitRevTable[p])), 1e-12)
         << "position " << p << ", n " << n;
   }
-  EXPECT_EQ(Rx.HistI, hist_i);
-  EXPECT_EQ(Rx.HistQ, hist_q);
-  EXPECT_EQ(Rx.HistIndex, 5);
+  EXPECT_EQ(rx_.HistI(), hist_i);
+  EXPECT_EQ(rx_.HistQ(), hist_q);
+  EXPECT_EQ(rx_.HistIndex(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AgainstDirectTransform, testing::Values(16, 51, 128, 256));
 
 TEST_F(SpectrumTest, SilenceIsMinus999Everywhere) {
-  Rx.FftIm.fill(7);
+  Spectrum().FftIm.fill(7);
   ComputeSpectrum(256);
-  for (Extended v : Rx.FftIm) EXPECT_EQ(v, -999);
+  for (Extended v : rx_.FftIm()) EXPECT_EQ(v, -999);
 }
 
 TEST_F(SpectrumTest, ConstantHistoryFillsBinZeroAndItsNeighbours) {
-  Rx.HistI.fill(1);
+  Chain().HistI.fill(1);
   ComputeSpectrum(256);
-  EXPECT_NEAR(static_cast<double>(Rx.FftIm[0]), std::log10(16384.0) + 2.386, 1e-12);
-  EXPECT_NEAR(static_cast<double>(Rx.FftIm[128]), std::log10(4096.0) + 2.386, 1e-12);
-  EXPECT_NEAR(static_cast<double>(Rx.FftIm[255]), std::log10(4096.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[0]), std::log10(16384.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[128]), std::log10(4096.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[255]), std::log10(4096.0) + 2.386, 1e-12);
   for (int p = 1; p < 255; ++p) {
     if (p != 128) {
-      EXPECT_LT(Rx.FftIm[p], -20) << "position " << p;
+      EXPECT_LT(rx_.FftIm()[p], -20) << "position " << p;
     }
   }
 }
 
 TEST_F(SpectrumTest, ToneTenBinsUpPeaksAtDisplayIndex112) {
   for (int m = 0; m < 256; ++m) {
-    Rx.HistI[m] = std::cos(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
-    Rx.HistQ[m] = -std::sin(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
+    Chain().HistI[m] = std::cos(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
+    Chain().HistQ[m] = -std::sin(2 * std::numbers::pi_v<Extended> * 10 * m / 256);
   }
   ComputeSpectrum(256);
   int best = 0;
@@ -109,23 +117,22 @@ TEST_F(SpectrumTest, ToneTenBinsUpPeaksAtDisplayIndex112) {
 }
 
 TEST_F(SpectrumTest, ShortTransformZeroFillsAndIgnoresTheOldestEntry) {
-  Rx.HistIndex = 5;
-  Rx.HistI[245] = 1000;  // the oldest of the 16 newest: its window weight is 0
-  Rx.HistI[244] = 1000;  // older still: outside the transform
+  Chain().HistIndex = 5;
+  Chain().HistI[245] = 1000;  // the oldest of the 16 newest: its window weight is 0
+  Chain().HistI[244] = 1000;  // older still: outside the transform
   ComputeSpectrum(16);
-  for (Extended v : Rx.FftIm) EXPECT_EQ(v, -999);
+  for (Extended v : rx_.FftIm()) EXPECT_EQ(v, -999);
 
-  Rx.HistI[4] = 1;  // the newest: small weight, but not zero
+  Chain().HistI[4] = 1;  // the newest: small weight, but not zero
   ComputeSpectrum(16);
   const Extended weight =
       (Extended(128) / 16) * (1 - std::cos(2 * std::numbers::pi_v<Extended> * 15 / 16));
-  EXPECT_NEAR(static_cast<double>(Rx.FftIm[0]),
+  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[0]),
               static_cast<double>(2 * std::log10(weight) + 2.386L), 1e-12);
 }
 
-TEST(DisplayIndex, ReadsTheBinOffsetFromTheCentre) {
-  ResetReceiverState();
-  for (int p = 0; p < 256; ++p) Rx.FftIm[p] = p;
+TEST_F(SpectrumTest, DisplayIndexReadsTheBinOffsetFromTheCentre) {
+  for (int p = 0; p < 256; ++p) Spectrum().FftIm[p] = p;
   const struct {
     int index, position;
   } cases[] = {{0, 89}, {1, 217}, {101, 255}, {102, 0}, {103, 128}, {204, 102}};

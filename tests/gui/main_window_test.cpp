@@ -16,13 +16,13 @@
 #include <csignal>
 #include <fstream>
 
-#include "dsp/setters.h"
-#include "tests/gui/window_test_fixture.h"
 #include "app/application.h"
+#include "display/qt_locale_texts.h"
 #include "gui/needle_gauge.h"
 #include "gui/picture_widget.h"
-#include "display/qt_locale_texts.h"
 #include "gui/spin_button.h"
+#include "tests/dsp/receiver_test_access.h"
+#include "tests/gui/window_test_fixture.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST_P(StartTest, ReadsTheSettingsSetsUpTheReceiverAndWritesTheSettingsBack) {
   const StartCase& c = GetParam();
   Start(c.file);
 
-  EXPECT_EQ(Rx.SampleRate, c.rate);
-  EXPECT_EQ(Rx.DeviceIndex, c.device);
+  EXPECT_EQ(form_->Radio().SampleRate(), c.rate);
+  EXPECT_EQ(form_->Radio().DeviceIndex(), c.device);
   QStringList reports, errors;
   for (const ShownBox& box : boxes_.boxes)
     (box.caption == "Vennoscope" ? reports : errors).append(box.text);
@@ -64,9 +64,9 @@ TEST_P(StartTest, ReadsTheSettingsSetsUpTheReceiverAndWritesTheSettingsBack) {
   EXPECT_EQ(Text(form_->Label4), "Display Gain 0 dB");
   EXPECT_EQ(Text(form_->Label1), "Sample Interval 0.032 secs");
   EXPECT_EQ(form_->PauseBtn->text(), "Pause");
-  EXPECT_EQ(Rx.FilterLength, 31);
-  EXPECT_EQ(Rx.LastColumnTime, 7.0L / 24);
-  EXPECT_EQ(Rx.PrevTrace[204].x, 204);
+  EXPECT_EQ(form_->Radio().FilterLength(), 31);
+  EXPECT_EQ(form_->Dopplergram().LastColumnTime(), 7.0L / 24);
+  EXPECT_EQ(form_->Spectrum().PrevTrace()[204].x, 204);
 
   Stop();
   EXPECT_EQ(WaveIn, 0u);
@@ -146,9 +146,9 @@ TEST_F(WindowTest, TheDemoAndRecordedInputsLeaveTheSettingsFileAlone) {
   form_ = std::make_unique<TestForm>(clock_, locale_);
   form_->SetSettingsFile(std::nullopt);
   form_->FormCreate();
-  EXPECT_EQ(Rx.SampleRate, 8000);
-  EXPECT_EQ(Rx.DeviceIndex, 0);
-  Rx.SampleRate = 8012.5L;
+  EXPECT_EQ(form_->Radio().SampleRate(), 8000);
+  EXPECT_EQ(form_->Radio().DeviceIndex(), 0);
+  form_->Radio().SetSampleRate(8012.5L);
   Stop();
   EXPECT_EQ(SettingsBytes(), "7999\r\n5\r\n");
 }
@@ -158,7 +158,7 @@ TEST_F(WindowTest, SamplesFromTheCaptureDriveTheDisplays) {
   ASSERT_NE(backend_.device, nullptr);
   std::vector<std::int16_t> loud(1024, 30000);
   backend_.device->filler.Write(loud.data(), loud.size());
-  DeliverCaptureBuffers();
+  DeliverCaptureBuffers(form_->Radio());
   EXPECT_TRUE(form_->windowTitle().startsWith("Vennoscope   17/12/2026 07:00:00"));
   EXPECT_EQ(form_->Gauge1->Value(), 30000);
   EXPECT_EQ(form_->Gauge1->BackColor(), QColor(255, 0, 0));
@@ -281,7 +281,7 @@ struct Press {
 
 struct PanelCase {
   const char* name;
-  std::function<void()> prepare;  // after start-up
+  std::function<void(Receiver&)> prepare;  // after start-up
   std::vector<Press> presses;
   QLabel* TForm1::*label;  // null: the centre-frequency box
   const char* shown;
@@ -293,7 +293,7 @@ class PanelTest : public WindowTest, public testing::WithParamInterface<PanelCas
 TEST_P(PanelTest, ArrowsStepTheSettingWithinItsLimits) {
   const PanelCase& c = GetParam();
   Start();
-  if (c.prepare) c.prepare();
+  if (c.prepare) c.prepare(form_->Radio());
   for (const Press& press : c.presses) {
     SpinButton* spin = form_.get()->*press.spin;
     QToolButton* button = press.arrow == Arrow::Up ? spin->UpButton() : spin->DownButton();
@@ -374,19 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "1920.00",
                   0},
         PanelCase{"FreqTestsBeforeStepping",
-                  [] { SetCentreFreq(10); },
+                  [](Receiver& rx) { rx.SetCentreFreq(10); },
                   {{&TForm1::FreqSpin, Arrow::Down, 1}},
                   nullptr,
                   "-310.00",
                   0},
         PanelCase{"FreqBelowZeroIsRefusedSilently",
-                  [] { SetCentreFreq(10); },
+                  [](Receiver& rx) { rx.SetCentreFreq(10); },
                   {{&TForm1::FreqSpin, Arrow::Down, 3}},
                   nullptr,
                   "-310.00",
                   0},
         PanelCase{"FreqMayPass4000Once",
-                  [] { SetCentreFreq(3990); },
+                  [](Receiver& rx) { rx.SetCentreFreq(3990); },
                   {{&TForm1::FreqSpin, Arrow::Up, 3}},
                   nullptr,
                   "4310.00",
@@ -397,23 +397,27 @@ TEST_F(WindowTest, PauseTogglesAndCentreTunesToThePeak) {
   Start();
   QTest::mouseClick(form_->PauseBtn, Qt::LeftButton);
   EXPECT_EQ(form_->PauseBtn->text(), "PAUSED");
-  EXPECT_TRUE(Rx.Paused);
+  EXPECT_TRUE(form_->Radio().Paused());
   QTest::mouseClick(form_->PauseBtn, Qt::LeftButton);
   EXPECT_EQ(form_->PauseBtn->text(), "Pause");
 
-  Rx.PeakFreq = 1603.125L;
+  // The last spectrum peaks one bin above the centre: 1600 + 4000 / 256.
+  SpectrumState& spectrum = ReceiverTestAccess::Spectrum(form_->Radio());
+  spectrum.FftIm.fill(-999);
+  spectrum.FftIm[DisplayPosition(kCentreIndex + 1)] = 2;
+  form_->Spectrum().DrawSpectrum();
   QTest::mouseClick(form_->PkFreqBtn, Qt::LeftButton);
-  EXPECT_EQ(Rx.CentreFreq, 1603.125L);
-  EXPECT_EQ(form_->CfreqEdit->text(), "1603.13");
+  EXPECT_EQ(form_->Radio().CentreFreq(), 1615.625L);
+  EXPECT_EQ(form_->CfreqEdit->text(), "1615.63");
 }
 
 TEST_F(WindowTest, ClearEmptiesTheDopplergram) {
   Start();
   form_->Dopplergram().Picture().SetPixel(3, 3, kBlack);
-  Rx.ColumnX = 40;
+  form_->Dopplergram().SetColumnX(40);
   QTest::mouseClick(form_->ClearBtn, Qt::LeftButton);
   EXPECT_EQ(form_->Dopplergram().Picture().GetPixel(3, 3), kWhite);
-  EXPECT_EQ(Rx.ColumnX, 0);
+  EXPECT_EQ(form_->Dopplergram().ColumnX(), 0);
 }
 
 // --- Centre-frequency entry -------------------------------------------------------
@@ -443,7 +447,7 @@ TEST_P(EntryTest, EnterTakesAPlainDecimalBetweenZeroAnd4000) {
 
   QTest::keyClick(form_->CfreqEdit, Qt::Key_Return);
   EXPECT_EQ(form_->CfreqEdit->text(), c.shown);
-  EXPECT_EQ(Rx.CentreFreq, c.centre);
+  EXPECT_EQ(form_->Radio().CentreFreq(), c.centre);
   EXPECT_EQ(form_->beeps, c.accepted ? 0 : 1);
   // Refused text stays marked as not in force.
   EXPECT_EQ(form_->CfreqEditColour(), c.accepted ? QColor(Qt::black) : QColor(Qt::red));
@@ -518,10 +522,10 @@ TEST_F(WindowTest, PointerOverAPictureFillsTheReadOutsAndTheWindowGreysThem) {
 TEST_F(WindowTest, AClickIntoEitherPictureTunesWithAnyButton) {
   Start();
   QTest::mouseClick(form_->Image1, Qt::RightButton, {}, QPoint(10, 100));
-  EXPECT_EQ(Rx.CentreFreq, 1631.25L);
-  SetCentreFreq(1600);
+  EXPECT_EQ(form_->Radio().CentreFreq(), 1631.25L);
+  form_->Radio().SetCentreFreq(1600);
   QTest::mouseClick(form_->Image2, Qt::MiddleButton, {}, QPoint(102 + 32, 50));
-  EXPECT_EQ(Rx.CentreFreq, 2100);
+  EXPECT_EQ(form_->Radio().CentreFreq(), 2100);
   EXPECT_EQ(form_->CfreqEdit->text(), "2100.00");
 }
 
@@ -532,7 +536,7 @@ TEST_F(WindowTest, WhileAButtonIsHeldMovesOutsideThePictureStillReachIt) {
   const QPoint origin = form_->Image1->mapTo(form_.get(), QPoint(0, 0));
   // Press at the dopplergram's top row, then drag 10 pixels above the picture.
   QTest::mousePress(window, Qt::LeftButton, {}, origin + QPoint(5, 0));
-  SetCentreFreq(1600);
+  form_->Radio().SetCentreFreq(1600);
   QTest::mouseMove(window, origin + QPoint(5, -10));
   EXPECT_TRUE(form_->Label8->isEnabled());
   EXPECT_EQ(Text(form_->Label8), "3350.00 Hz");

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dsp/receiver_state.h"
+#include "dsp/receiver.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ class ReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, GivesTheValuesAndTheMessage) {
   const ReadCase& c = GetParam();
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 0;
+  Receiver rx;
+  rx.SetSampleRate(8000);
   std::optional<std::string> message;
   try {
-    ReadSettingsText(c.contents);
+    ReadSettingsText(c.contents, rx);
   } catch (const ConversionError& error) {
     message = error.what();
   }
-  EXPECT_EQ(Rx.SampleRate, c.rate);
-  EXPECT_EQ(Rx.DeviceIndex, c.device);
+  EXPECT_EQ(rx.SampleRate(), c.rate);
+  EXPECT_EQ(rx.DeviceIndex(), c.device);
   EXPECT_EQ(message, c.message ? std::optional<std::string>(c.message) : std::nullopt);
 }
 
@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsFileTest, AnAbsentOrUnreadableFileChangesNothing) {
   QTemporaryDir folder;
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 0;
-  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString()) / "VENNOS.INI"));
-  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString())));
-  EXPECT_EQ(Rx.SampleRate, 8000);
-  EXPECT_EQ(Rx.DeviceIndex, 0);
+  Receiver rx;
+  rx.SetSampleRate(8000);
+  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString()) / "VENNOS.INI", rx));
+  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString()), rx));
+  EXPECT_EQ(rx.SampleRate(), 8000);
+  EXPECT_EQ(rx.DeviceIndex(), 0);
 }
 
 TEST(SettingsFileTest, FloatConversionTakesTheSeparatorItIsGiven) {
@@ -148,17 +148,18 @@ TEST(SettingsFileTest, WritesExactlyTwoLinesEndedByCrLfAndReadsThemBack) {
   QTemporaryDir folder;
   const fs::path path = fs::path(folder.path().toStdString()) / "VENNOS.INI";
   std::ofstream(path, std::ios::binary) << "an older and longer file that must be replaced\r\n";
-  Rx.SampleRate = 8012.5L;
-  Rx.DeviceIndex = -1;
-  ASSERT_EQ(WriteSettingsFile(path), std::nullopt);
+  Receiver rx;
+  rx.SetSampleRate(8012.5L);
+  rx.SetDeviceIndex(-1);
+  ASSERT_EQ(WriteSettingsFile(path, rx), std::nullopt);
   EXPECT_EQ(Bytes(path), " 8.01250000000000E+0003\r\n-1\r\n");
   EXPECT_EQ(SettingsFileText(8000, 0), " 8.00000000000000E+0003\r\n0\r\n");
 
-  Rx.SampleRate = 0;
-  Rx.DeviceIndex = 0;
-  ReadSettingsFile(path);
-  EXPECT_EQ(Rx.SampleRate, 8012.5L);
-  EXPECT_EQ(Rx.DeviceIndex, -1);
+  rx.SetSampleRate(0);
+  rx.SetDeviceIndex(0);
+  ReadSettingsFile(path, rx);
+  EXPECT_EQ(rx.SampleRate(), 8012.5L);
+  EXPECT_EQ(rx.DeviceIndex(), -1);
   EXPECT_EQ(fs::directory_iterator(folder.path().toStdString())->path(), path)
       << "a temporary file was left behind";
 }
@@ -166,9 +167,10 @@ TEST(SettingsFileTest, WritesExactlyTwoLinesEndedByCrLfAndReadsThemBack) {
 TEST(SettingsFileTest, CreatesTheConfigurationFolderWhenMissing) {
   QTemporaryDir folder;
   const fs::path path = fs::path(folder.path().toStdString()) / "cfg" / "vennoscope" / "VENNOS.INI";
-  Rx.SampleRate = 8000;
-  Rx.DeviceIndex = 2;
-  ASSERT_EQ(WriteSettingsFile(path), std::nullopt);
+  Receiver rx;
+  rx.SetSampleRate(8000);
+  rx.SetDeviceIndex(2);
+  ASSERT_EQ(WriteSettingsFile(path, rx), std::nullopt);
   EXPECT_EQ(Bytes(path), " 8.00000000000000E+0003\r\n2\r\n");
 }
 
@@ -179,7 +181,9 @@ TEST(SettingsFileTest, AFailedWriteSaysWhyAndLeavesWhatStoodThere) {
   const fs::path occupied = root / "VENNOS.INI";
   fs::create_directory(occupied);
   std::ofstream(occupied / "keep") << "x";
-  const std::optional<std::string> failure = WriteSettingsFile(occupied);
+  Receiver rx;
+  rx.SetSampleRate(8000);
+  const std::optional<std::string> failure = WriteSettingsFile(occupied, rx);
   ASSERT_TRUE(failure.has_value());
   EXPECT_NE(failure->find(occupied.string()), std::string::npos) << *failure;
   EXPECT_TRUE(fs::exists(occupied / "keep"));
@@ -189,7 +193,7 @@ TEST(SettingsFileTest, AFailedWriteSaysWhyAndLeavesWhatStoodThere) {
 
   // A plain file where a folder should be: nothing can be created.
   std::ofstream(root / "plain") << "x";
-  EXPECT_TRUE(WriteSettingsFile(root / "plain" / "VENNOS.INI").has_value());
+  EXPECT_TRUE(WriteSettingsFile(root / "plain" / "VENNOS.INI", rx).has_value());
 }
 
 struct LocationCase {

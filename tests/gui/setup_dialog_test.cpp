@@ -85,8 +85,8 @@ TEST_P(SetupFlowTest, ClosesTheCaptureShowsTheValuesAndReopensWithThoseInForce) 
   EXPECT_EQ(seen.rate, c.shown_rate);
   EXPECT_EQ(seen.device, c.shown_device);
   EXPECT_FALSE(dialog_->isVisible());
-  EXPECT_EQ(Rx.SampleRate, c.rate);
-  EXPECT_EQ(Rx.DeviceIndex, c.device);
+  EXPECT_EQ(form_->Radio().SampleRate(), c.rate);
+  EXPECT_EQ(form_->Radio().DeviceIndex(), c.device);
   EXPECT_EQ(boxes_.Texts(), c.reports);
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
   EXPECT_EQ(WaveIn != 0, c.capture_open);
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SetupTest, CancelKeepsADeviceNumberTheListDoesNotHave) {
   StartWith(kTwoCards, "8000\r\n4\r\n");
   RunSetup([](TSetupDlg& dialog) { QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton); });
-  EXPECT_EQ(Rx.DeviceIndex, 4);
+  EXPECT_EQ(form_->Radio().DeviceIndex(), 4);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Error");
   EXPECT_EQ(boxes_.boxes[0].text, "SOUNDCARD: Invalid device");
@@ -300,7 +300,7 @@ TEST_F(SetupTest, AValidRateAfterAFailedOneReopensTheCapture) {
   const Seen seen = RunSetup([](TSetupDlg& dialog) { dialog.OKBtn->click(); });
   EXPECT_EQ(seen.rate, "8000");
   EXPECT_NE(WaveIn, 0u);
-  EXPECT_EQ(Rx.SampleRate, 8000);
+  EXPECT_EQ(form_->Radio().SampleRate(), 8000);
 }
 
 TEST_F(SetupTest, EnterConfirmsEscapeCancelsAndTypedNamesAreNotAddedToTheList) {
@@ -311,14 +311,14 @@ TEST_F(SetupTest, EnterConfirmsEscapeCancelsAndTypedNamesAreNotAddedToTheList) {
     QTest::keyClicks(dialog.ComboBox1, "usb AUDIO");
     QTest::keyClick(dialog.ComboBox1, Qt::Key_Return);
   });
-  EXPECT_EQ(Rx.DeviceIndex, 1);
+  EXPECT_EQ(form_->Radio().DeviceIndex(), 1);
   EXPECT_EQ(dialog_->ComboBox1->count(), 2);
 
   RunSetup([](TSetupDlg& dialog) {
     dialog.Edit1->setText("9000");
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
-  EXPECT_EQ(Rx.SampleRate, 8000);
+  EXPECT_EQ(form_->Radio().SampleRate(), 8000);
   EXPECT_NE(WaveIn, 0u);
 }
 

@@ -166,7 +166,7 @@ TEST_F(UnattendedTest, AFailedPictureIsToldOnceWhileTheRunGoesOn) {
       << boxes_.boxes[0].text.toStdString();
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();
   EXPECT_TRUE(form_->AutoSave1->isChecked());
-  EXPECT_EQ(Rx.ColumnX, DopplergramView::kViewWidth);
+  EXPECT_EQ(form_->Dopplergram().ColumnX(), DopplergramView::kViewWidth);
 
   // Once pictures are written again, a new failure is news again.
   QDir().mkpath(form_->autosave_folder);
@@ -227,7 +227,7 @@ TEST_F(UnattendedTest, ALogInAMissingFolderIsToldOnceAndTheRunGoesOn) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + form_->log_name))
       << boxes_.boxes[0].text.toStdString();
-  EXPECT_EQ(Rx.ColumnX, 20);
+  EXPECT_EQ(form_->Dopplergram().ColumnX(), 20);
 }
 
 TEST_F(UnattendedTest, ALogWhoseWritesFailIsToldOnceAndStops) {
@@ -250,7 +250,7 @@ TEST_F(UnattendedTest, ALogWhoseWritesFailIsToldOnceAndStops) {
   EXPECT_FALSE(form_->LogPeaks1->isChecked());
   // Everything else went on.
   EXPECT_EQ(Pictures(form_->autosave_folder).size(), 1);
-  EXPECT_EQ(Rx.ColumnX, DopplergramView::kViewWidth);
+  EXPECT_EQ(form_->Dopplergram().ColumnX(), DopplergramView::kViewWidth);
 }
 
 // --- Command line ---------------------------------------------------------------

@@ -18,16 +18,15 @@
 #include <vector>
 
 #include "audio/soundcard.h"
-#include "dsp/number_text.h"
-#include "dsp/receiver_state.h"
-#include "tests/audio/stand_in_backend.h"
-#include "tests/display/display_fakes.h"
-#include "gui/error_report.h"
 #include "display/locale_texts.h"
+#include "dsp/number_text.h"
+#include "gui/error_report.h"
 #include "gui/main_window.h"
+#include "gui/setup_dialog.h"
 #include "picture/picture_font.h"
 #include "picture/qt_picture_font.h"
-#include "gui/setup_dialog.h"
+#include "tests/audio/stand_in_backend.h"
+#include "tests/display/display_fakes.h"
 
 // A message box as the user would have seen it.
 struct ShownBox {
@@ -85,7 +84,6 @@ class TestForm final : public TForm1 {
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetReceiverState();
     previous_font_ = CurrentPictureFont();
     SetPictureFont(&font_);
     SetWaveInBackend(&backend_);
@@ -97,7 +95,6 @@ class WindowTest : public testing::Test {
     Stop();
     SetWaveInBackend(nullptr);
     SetPictureFont(previous_font_);
-    SetDecimalSeparator(".");
   }
 
   // Creates the window and runs its creation steps; the settings file holds

@@ -100,7 +100,6 @@ class RenderInputTest : public testing::TestWithParam<RenderCase> {
   }
   void TearDown() override {
     SetPictureFont(previous_font_);
-    SetDecimalSeparator(".");
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "dsp/receiver_state.h"
 #include "tests/gui/window_test_fixture.h"
 
 namespace {
@@ -35,9 +34,9 @@ TEST_P(SettingsStartTest, TakesWhatConvertsAndSaysWhatDoesNot) {
   const SettingsCase& c = GetParam();
   Start(c.file);
 
-  EXPECT_EQ(Rx.SampleRate, c.rate);
-  EXPECT_EQ(std::signbit(Rx.SampleRate), std::signbit(c.rate));
-  EXPECT_EQ(Rx.DeviceIndex, c.device);
+  EXPECT_EQ(form_->Radio().SampleRate(), c.rate);
+  EXPECT_EQ(std::signbit(form_->Radio().SampleRate()), std::signbit(c.rate));
+  EXPECT_EQ(form_->Radio().DeviceIndex(), c.device);
   QStringList expected;
   if (!c.report.isEmpty()) expected.append(c.report);
   EXPECT_EQ(boxes_.Texts(), expected);

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dsp/control_texts.h"
+#include "dsp/down_converter.h"
+#include "dsp/extended.h"
+#include "dsp/sample_sink.h"
+#include "dsp/setters.h"
+#include "dsp/spectrum_analyser.h"
+#include "dsp/tick_observer.h"
+
+// One receiver: the settings, the down-converter with its rings and history,
+// and the spectrum analyser. It shares nothing that changes with any other
+// receiver, so that any number can run at once, each on its own thread. It
+// starts with every value zero; SetStartControls gives the working defaults.
+class Receiver final : public SampleSink {
+ public:
+  Receiver() = default;
+  // The observers it is given are not copied along with the chain.
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+
+  // Run after every 256th input sample; none runs nothing.
+  void SetTickObserver(TickObserver* observer) { tick_observer_ = observer; }
+  TickObserver* CurrentTickObserver() const { return tick_observer_; }
+  // Where the setters publish their texts; with none they go nowhere.
+  void SetSetterTextSink(SetterTextSink* sink) { text_sink_ = sink; }
+  // The user's decimal separator, for the setters' texts and for the texts
+  // the views show of this receiver. "." until set.
+  void SetDecimalSeparator(std::string_view separator) { separator_ = separator; }
+  std::string_view DecimalSeparator() const { return separator_; }
+
+  // The only way the user-visible settings change. Each stores the value,
+  // derives what depends on it and publishes its text. None checks its
+  // argument: the callers keep values in range.
+  void SetCentreFreq(Extended frequency);
+  void SetGain(Extended gain);
+  void SetInterval(std::uint32_t ticks);
+  void SetPause(bool paused);
+  void SetScanWidth(std::uint8_t mode);
+  // The controls as the window's creation sets them: 1600 Hz, gain 0, the
+  // widest scan width, its interval, running.
+  void SetStartControls();
+
+  // The sound card's calibrated rate and its device, from the settings file
+  // and the setup; no text.
+  void SetSampleRate(Extended rate) { settings_.SampleRate = rate; }
+  void SetDeviceIndex(std::int32_t device) { settings_.DeviceIndex = device; }
+
+  // Mixes one input sample down around CentreFreq, runs the decimators and,
+  // after every 256th sample, the tick observer.
+  void ProcessSample(std::int16_t sample);
+  // The same for each sample of a block, in order.
+  void ProcessSamples(std::span<const std::int16_t> samples) override;
+
+  // Hann-windows the newest n (1..256) history entries, transforms them and
+  // leaves the log power of each position in FftIm.
+  void ComputeSpectrum(std::int32_t n);
+  // The log power of display index i after the last ComputeSpectrum.
+  Extended DisplayLevel(int i) const { return spectrum_.FftIm[DisplayPosition(i)]; }
+
+  // The tick's count of ticks since the last column; SetInterval restarts it.
+  std::uint16_t TickCount() const { return tick_count_; }
+  // Counts one tick; true when that completes the interval (the count
+  // starts again): a dopplergram column is due, unless paused.
+  bool CountTick() {
+    if (++tick_count_ < settings_.Interval) return false;
+    tick_count_ = 0;
+    return true;
+  }
+
+  // The input's largest magnitude since the tick last lowered it.
+  std::int32_t PeakLevel() const { return chain_.PeakLevel; }
+  void SetPeakLevel(std::int32_t level) { chain_.PeakLevel = level; }
+
+  Extended SampleRate() const { return settings_.SampleRate; }
+  std::int32_t DeviceIndex() const { return settings_.DeviceIndex; }
+  Extended CentreFreq() const { return settings_.CentreFreq; }
+  std::uint8_t ScanMode() const { return settings_.ScanMode; }
+  bool WideMode() const { return settings_.WideMode; }
+  Extended OutputRate() const { return settings_.OutputRate; }
+  std::uint8_t DecimationFactor() const { return settings_.DecimationFactor; }
+  std::uint16_t FilterLength() const { return settings_.FilterLength; }
+  const Extended* FilterTaps() const { return settings_.FilterTaps; }
+  Extended Gain() const { return settings_.Gain; }
+  std::uint32_t Interval() const { return settings_.Interval; }
+  bool Paused() const { return settings_.Paused; }
+
+  const std::array<Extended, 256>& HistI() const { return chain_.HistI; }
+  const std::array<Extended, 256>& HistQ() const { return chain_.HistQ; }
+  // Where the next history entry goes: the newest is just before it.
+  std::uint16_t HistIndex() const { return chain_.HistIndex; }
+  const std::array<Extended, 256>& FftIm() const { return spectrum_.FftIm; }
+
+ private:
+  // Tests set up the states they start from through it.
+  friend struct ReceiverTestAccess;
+
+  void Publish(SetterControl control, const std::string& text);
+
+  ReceiverSettings settings_;
+  DownConverterState chain_;
+  OscillatorStep step_;
+  SpectrumState spectrum_;
+  HannWindow window_;
+  std::uint16_t tick_count_ = 0;
+  TickObserver* tick_observer_ = nullptr;
+  SetterTextSink* text_sink_ = nullptr;
+  std::string separator_ = ".";
+};

@@ -1,7 +1,0 @@
-#include "dsp/receiver_state.h"
-
-ReceiverState Rx;
-
-void ResetReceiverState() {
-  Rx = ReceiverState{};
-}
