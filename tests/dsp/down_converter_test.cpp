@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "dsp/filter_tables.h"
@@ -126,6 +128,44 @@ TEST_P(TickEveryMode, TickFollowsEvery256thSample) {
        ++recorder.sample_number)
     ProcessSample(5);
   EXPECT_EQ(recorder.ticks_at, (std::vector<int>{256, 512, 768, 1024, 1280}));
+}
+
+// Notes where the history stood at each tick.
+struct HistoryAtTicks : TickObserver {
+  explicit HistoryAtTicks(const Receiver& r) : receiver(r) {}
+  void OnTick() override { indices.push_back(receiver.HistIndex()); }
+  const Receiver& receiver;
+  std::vector<int> indices;
+};
+
+TEST_P(TickEveryMode, BlocksGiveWhatSamplesOneByOneGive) {
+  StartReceiver(1234.5L, GetParam());
+  Receiver one_by_one;
+  ReceiverTestAccess::Settings(one_by_one) = Settings();
+  HistoryAtTicks block_ticks(*rx_);
+  HistoryAtTicks single_ticks(one_by_one);
+  rx_->SetTickObserver(&block_ticks);
+  one_by_one.SetTickObserver(&single_ticks);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> level(-32768, 32767);
+  std::vector<std::int16_t> input(40 * 64 * 3);
+  for (auto& sample : input) sample = std::int16_t(level(random));
+
+  // Blocks of uneven sizes, with ticks inside them and at their ends.
+  std::size_t at = 0;
+  for (std::size_t size = 1; at < input.size(); size = size * 3 % 1000 + 1) {
+    const std::size_t n = std::min(size, input.size() - at);
+    rx_->ProcessSamples(std::span(input).subspan(at, n));
+    at += n;
+  }
+  for (const std::int16_t sample : input) one_by_one.ProcessSample(sample);
+
+  EXPECT_EQ(block_ticks.indices.size(), input.size() / 256);
+  EXPECT_EQ(block_ticks.indices, single_ticks.indices);
+  EXPECT_EQ(rx_->HistIndex(), one_by_one.HistIndex());
+  EXPECT_EQ(rx_->HistI(), one_by_one.HistI());
+  EXPECT_EQ(rx_->HistQ(), one_by_one.HistQ());
+  EXPECT_EQ(rx_->PeakLevel(), one_by_one.PeakLevel());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, TickEveryMode, testing::Range(0, 12));
