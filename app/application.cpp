@@ -19,20 +19,23 @@
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
 #include "audio/wave_in_backend.h"
-#include "gui/error_report.h"
-#include "gui/main_window.h"
+#include "display/auto_save.h"
+#include "display/capture_clock.h"
 #include "display/peak_log.h"
 #include "display/qt_locale_texts.h"
-#include "picture/qt_picture_font.h"
+#include "display/system_clock.h"
+#include "gui/error_report.h"
+#include "gui/main_window.h"
 #include "gui/settings_file.h"
 #include "gui/setup_dialog.h"
-#include "display/system_clock.h"
+#include "picture/qt_picture_font.h"
 
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
 struct sigaction g_previous_term {};
 struct sigaction g_previous_int {};
+struct sigaction g_previous_hup {};
 
 void OnQuitSignal(int) {
   const int saved = errno;
@@ -41,25 +44,31 @@ void OnQuitSignal(int) {
   errno = saved;
 }
 
-void Fail(const std::string& text) {
+// Told on standard error, and in a box unless nobody is there to press OK.
+void Fail(const std::string& text, bool unattended) {
   std::cerr << kApplicationTitle << ": " << text << '\n';
-  ErrorBox(nullptr, QString::fromStdString(text));
+  if (!unattended) ErrorBox(nullptr, QString::fromStdString(text));
 }
 
-std::filesystem::path SettingsPath() {
+bool Unattended(const StartOptions& options) {
+  return options.duration_seconds || !options.autosave_dir.empty() || !options.log_file.empty();
+}
+
+void SetSettingsFiles(TForm1& form) {
   const std::filesystem::path program_dir =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
-                              home ? home : "");
+  const std::filesystem::path location = SettingsFileLocation(
+      program_dir, DirectoryWritable(program_dir), xdg ? xdg : "", home ? home : "");
+  form.SetSettingsFile(location, SettingsReadLocation(location, program_dir));
 }
 
 }  // namespace
 
 QuitOnSignals::QuitOnSignals() {
   if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::cerr << kApplicationTitle << ": SIGTERM and SIGINT will end the program at once\n";
+    std::cerr << kApplicationTitle << ": SIGTERM, SIGINT and SIGHUP will end the program at once\n";
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
@@ -74,12 +83,17 @@ QuitOnSignals::QuitOnSignals() {
   // terminal leaves them running; that choice stands.
   ::sigaction(SIGINT, nullptr, &g_previous_int);
   if (g_previous_int.sa_handler != SIG_IGN) ::sigaction(SIGINT, &action, nullptr);
+  // A closed terminal or ssh session ends the program as Quit does, with its
+  // last picture and its settings written; under nohup it runs on.
+  ::sigaction(SIGHUP, nullptr, &g_previous_hup);
+  if (g_previous_hup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &action, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals() {
   if (!notifier_) return;
   ::sigaction(SIGTERM, &g_previous_term, nullptr);
   ::sigaction(SIGINT, &g_previous_int, nullptr);
+  ::sigaction(SIGHUP, &g_previous_hup, nullptr);
   notifier_.reset();
   ::close(g_signal_pipe[0]);
   ::close(g_signal_pipe[1]);
@@ -133,11 +147,12 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QuitOnSignals quit_on_signals;
 
+  const bool unattended = Unattended(options);
   std::unique_ptr<QtPictureFont> font;
   try {
     font = std::make_unique<QtPictureFont>();
   } catch (const std::exception& error) {
-    Fail(error.what());
+    Fail(error.what(), unattended);
     return 1;
   }
   SetPictureFont(font.get());
@@ -147,7 +162,9 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
     std::string error;
     input = ReplayBackend::Open(options.input_file, error);
     if (!input) {
-      Fail(error);
+      // Nothing to observe: an unattended run ends at once, with the reason.
+      Fail(error, unattended);
+      SetPictureFont(nullptr);
       return 1;
     }
   } else if (options.demo) {
@@ -155,12 +172,16 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   }
   SetWaveInBackend(input.get());
 
-  SystemClock clock(options.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local);
+  // Times follow the samples: a column is stamped with the time it was
+  // taken, not with the moment its buffer happened to be delivered.
+  CaptureClock clock(options.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, std::cerr);
   QtLocaleTexts locale;
   int status = 0;
   {
     TForm1 form(clock, locale);
-    if (!input) form.SetSettingsFile(SettingsPath());
+    form.SetUnattended(unattended);
+    form.SetCaptureClock(&clock);
+    if (!input) SetSettingsFiles(form);
     // Counted from before the creation steps: a report they show (a sound
     // card that will not open) must not hold an unattended run past its end.
     if (options.duration_seconds) {

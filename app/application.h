@@ -32,13 +32,14 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
 
 // The program's life with its window: the title, the main window with its
 // creation steps, the hidden setup dialog, the message loop, and after it the
-// shut-down steps. Quit, closing the window, SIGTERM and SIGINT all end it
-// the same way, the settings written. Returns the process's exit status.
+// shut-down steps. Quit, closing the window, SIGTERM, SIGINT and SIGHUP all
+// end it the same way, the settings written. Returns the process's exit status.
 int RunApplication(int argc, char** argv, const StartOptions& options);
 
-// While it exists, SIGTERM and SIGINT end the running event loops as Quit
-// does (SIGINT only when it was not ignored at start). The handler only
-// writes a byte to a pipe; the event loop reads it.
+// While it exists, SIGTERM, SIGINT and SIGHUP end the running event loops as
+// Quit does (SIGINT and SIGHUP only when they were not ignored at start, as
+// in a background job or under nohup). The handler only writes a byte to a
+// pipe; the event loop reads it.
 class QuitOnSignals {
  public:
   QuitOnSignals();

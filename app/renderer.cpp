@@ -3,12 +3,16 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/render_outputs.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
@@ -33,7 +37,14 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
     spectrum_ = spectrum;
     auto_save_ = auto_save;
   }
+  // The first picture auto-save could not write, and how many it could not.
   const std::optional<std::string>& AutoSaveFailure() const { return auto_save_failure_; }
+  int AutoSaveFailures() const { return auto_save_failures_; }
+  void NoteAutoSave(std::optional<std::string> failure) {
+    if (!failure) return;
+    if (!auto_save_failure_) auto_save_failure_ = std::move(failure);
+    ++auto_save_failures_;
+  }
 
   void SetterText(SetterControl control, std::string_view text) override {
     if (control == SetterControl::CfreqEdit) cfreq_text_ = text;
@@ -47,9 +58,8 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   void PicturesChanged(bool, bool) override {}
   void DopplerColumnDrawn(const LocalTime& time) override {
     log_.Row(ColumnEntry(time, *receiver_, *spectrum_));
-    if (auto_save_ != nullptr && !auto_save_failure_) {
-      auto_save_failure_ = auto_save_->ColumnDrawn(time, title_);
-    }
+    // A picture that cannot be written is lost alone: the next is tried.
+    if (auto_save_ != nullptr) NoteAutoSave(auto_save_->ColumnDrawn(time, title_));
   }
 
  private:
@@ -59,14 +69,56 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   const SpectrumView* spectrum_ = nullptr;
   AutoSave* auto_save_ = nullptr;
   std::optional<std::string> auto_save_failure_;
+  int auto_save_failures_ = 0;
   std::string cfreq_text_;
 };
 
-void RemoveQuietly(const std::string& path) {
-  std::error_code ignored;
-  // A folder under an output's name was never ours: it stays.
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) return;
-  std::filesystem::remove(path, ignored);
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void OnStopSignal(int signal) {
+  g_stop_signal = signal;
+}
+
+// While it exists, SIGTERM, SIGHUP and SIGINT (unless ignored, as in a
+// background job) stop the render between two blocks of samples, so that it
+// can remove its temporaries before it ends.
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    g_stop_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
+    }
+  }
+  ~StopOnSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+  struct sigaction previous_[std::size(kSignals)]{};
+};
+
+std::string StartText(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string OffsetText(int seconds) {
+  char text[16];
+  const int minutes = std::abs(seconds) / 60;
+  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
+  return text;
 }
 
 // The receiver as the window's creation leaves it, with the command's settings.
@@ -97,27 +149,40 @@ int RunRender(const CommandLine& c, std::ostream& err,
   const QFileInfo input_info(QString::fromStdString(c.render_input));
   QDateTime start;
   if (c.start) {
-    start = FromLocalTime(*c.start, c.utc);
+    bool repeated = false;
+    const std::optional<QDateTime> moment = MomentOf(*c.start, c.utc, repeated);
+    if (!moment) {
+      err << "vennoscope: --start " << StartText(*c.start)
+          << " never happened in the local time zone: its clocks skip that hour (give the time "
+             "after the change, or use --utc)\n";
+      return 2;
+    }
+    if (repeated) {
+      err << "vennoscope: --start " << StartText(*c.start)
+          << " happened twice in the local time zone; taken as the first, at "
+          << OffsetText(moment->offsetFromUtc()) << "\n";
+    }
+    start = *moment;
   } else {
     const QDateTime modified =
         c.utc ? input_info.lastModified().toUTC() : input_info.lastModified();
     start = modified.addMSecs(-static_cast<qint64>(reader->DurationSeconds() * 1000 + 0.5));
   }
-  if (!c.autosave_dir.empty() && !std::filesystem::is_directory(c.autosave_dir)) {
-    err << "vennoscope: --autosave " << c.autosave_dir << " is not a folder\n";
-    return 2;
+  // An hour of work must not end in a folder that takes no pictures.
+  if (!c.autosave_dir.empty()) {
+    if (const std::optional<std::string> problem = AutoSaveFolderProblem(c.autosave_dir)) {
+      err << "vennoscope: --autosave " << *problem << "\n";
+      return 2;
+    }
   }
 
-  const std::string dopplergram_path = c.out_prefix + "-dopplergram.bmp";
-  const std::string spectrum_path = c.out_prefix + "-spectrum.bmp";
-  const std::string csv_path = c.out_prefix + "-peaks.csv";
-  const std::string csv_partial = csv_path + ".partial";
-
+  RenderOutputs outputs(c.out_prefix);
+  if (const std::optional<std::string> problem = outputs.Open()) {
+    err << "vennoscope: " << *problem << "\n";
+    return 2;
+  }
   PeakLog log;
-  if (!log.Create(csv_partial, error)) {
-    err << "vennoscope: " << error << "\n";
-    return 2;
-  }
+  log.Create(outputs.CsvFd(), outputs.CsvPath());
 
   RecordingClock clock(start);
   QtLocaleTexts locale;
@@ -138,6 +203,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
   DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
+  const StopOnSignals stop_on_signals;
 
   // The samples after the last whole tick are held back until the input
   // ends, so that the last tick's history is still there for its spectrum.
@@ -150,7 +216,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
       receiver.ProcessSample(samples[i]);
     }
   };
-  for (;;) {
+  while (g_stop_signal == 0) {
     const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
     if (count == 0) break;
     const std::size_t total = held + count;
@@ -161,28 +227,38 @@ int RunRender(const CommandLine& c, std::ostream& err,
     if (progress) progress(fed);
   }
   receiver.SetSetterTextSink(nullptr);
+  // Whatever stops the render, the temporaries of the outputs go with it.
+  if (const int signal = g_stop_signal; signal != 0) {
+    err << "vennoscope: stopped by a signal (" << ::strsignal(signal)
+        << ") before the end of the recording; no output written\n";
+    return 128 + signal;
+  }
   tick.DrawLastSpectrum();
   feed(held);
 
   auto fail = [&](const std::string& message) {
     err << "vennoscope: " << message << "\n";
-    log.Close(error);
-    RemoveQuietly(csv_partial);
-    RemoveQuietly(dopplergram_path);
-    RemoveQuietly(spectrum_path);
     return 1;
   };
   if (!reader->Error().empty()) return fail(reader->Error());
-  if (window.AutoSaveFailure()) return fail(*window.AutoSaveFailure());
-  if (auto_save) {
-    if (auto failure = auto_save->Finish(title)) return fail(*failure);
-  }
+  // A recording cut short is rendered as far as it goes.
+  if (!reader->Warning().empty()) err << "vennoscope: " << reader->Warning() << "\n";
+  if (auto_save) window.NoteAutoSave(auto_save->Finish(title));
 
-  if (auto failure = dopplergram.Save1Click(dopplergram_path, title)) return fail(*failure);
-  if (auto failure = spectrum.Save2Click(spectrum_path)) return fail(*failure);
+  // Each output stands alone: the main three do not depend on the pictures
+  // auto-save could write.
+  const PictureWriter into_temporary = outputs.Writer();
+  if (auto failure = dopplergram.Save1Click(outputs.DopplergramPath(), title, into_temporary))
+    return fail(*failure);
+  if (auto failure = spectrum.Save2Click(outputs.SpectrumPath(), into_temporary))
+    return fail(*failure);
   if (!log.Close(error)) return fail(error);
-  std::error_code rename_error;
-  std::filesystem::rename(csv_partial, csv_path, rename_error);
-  if (rename_error) return fail("Cannot write " + csv_path + ": " + rename_error.message());
+  if (auto failure = outputs.Commit()) return fail(*failure);
+  if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {
+    const int lost = window.AutoSaveFailures();
+    return fail(*failure + (lost > 1
+                                ? " (and " + std::to_string(lost - 1) + " more auto-saved pictures)"
+                                : ""));
+  }
   return 0;
 }

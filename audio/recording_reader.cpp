@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dsp/quoted_name.h"
+
 namespace {
 
 constexpr int kOutputRate = 8000;
@@ -103,14 +105,14 @@ std::int64_t ClaimedFrames(const WaveHeader& header) {
   return bytes / header.block_align;
 }
 
-std::string RateError(const std::string& path, long long rate) {
-  return path + " has a sample rate of " + std::to_string(rate) + " Hz, outside " +
+std::string RateError(const std::string& name, long long rate) {
+  return name + " has a sample rate of " + std::to_string(rate) + " Hz, outside " +
          std::to_string(kMinFileRate) + " to " + std::to_string(kMaxFileRate) + " Hz";
 }
 
-std::string ChannelError(const std::string& path, long long channels) {
-  if (channels <= 0) return path + " has no channels";
-  return path + " has " + std::to_string(channels) + " channels, more than the " +
+std::string ChannelError(const std::string& name, long long channels) {
+  if (channels <= 0) return name + " has no channels";
+  return name + " has " + std::to_string(channels) + " channels, more than the " +
          std::to_string(kMaxChannels) + " that can be read";
 }
 
@@ -118,10 +120,83 @@ bool RateInRange(long long rate) {
   return rate >= kMinFileRate && rate <= kMaxFileRate;
 }
 
+// The bytes of a WAV's data chunk when it holds more than its 32-bit size can
+// state: the file from the chunk on, less what the stated size leaves for
+// chunks after it (writers that wrap the size modulo 2^32 keep its low bits).
+// -1 when the size can be stated and libsndfile reads the chunk whole.
+std::int64_t OversizeDataBytes(const WaveHeader& header, std::uint64_t file_size) {
+  constexpr std::uint64_t kStatable = 0xFFFFFFFFu;
+  if (!header.has_data || file_size <= header.data_offset) return -1;
+  const std::uint64_t available = file_size - header.data_offset;
+  if (available <= kStatable) return -1;
+  const std::uint32_t stated = header.data_bytes;
+  if (stated == 0 || stated == 0x7FFFFFFFu || stated == 0xFFFFFFFFu)
+    return static_cast<std::int64_t>(available);
+  const std::uint64_t wraps = (available - stated) >> 32;
+  return static_cast<std::int64_t>(stated + (wraps << 32));
+}
+
+// The raw encodings libsndfile can read from a bare run of WAV data bytes.
+bool RawReadable(int subtype) {
+  switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A run of bytes of the file, shown to libsndfile as a file of its own.
+struct ByteRange {
+  int fd = -1;
+  sf_count_t start = 0;
+  sf_count_t length = 0;
+  sf_count_t position = 0;
+};
+
+sf_count_t RangeLength(void* range) {
+  return static_cast<ByteRange*>(range)->length;
+}
+
+sf_count_t RangeSeek(sf_count_t offset, int whence, void* data) {
+  auto& range = *static_cast<ByteRange*>(data);
+  const sf_count_t base = whence == SEEK_CUR   ? range.position
+                          : whence == SEEK_END ? range.length
+                                               : 0;
+  range.position = std::clamp<sf_count_t>(base + offset, 0, range.length);
+  return range.position;
+}
+
+sf_count_t RangeRead(void* out, sf_count_t count, void* data) {
+  auto& range = *static_cast<ByteRange*>(data);
+  count = std::min(count, range.length - range.position);
+  if (count <= 0) return 0;
+  const ssize_t got = pread(range.fd, out, static_cast<std::size_t>(count),
+                            static_cast<off_t>(range.start + range.position));
+  if (got <= 0) return 0;
+  range.position += got;
+  return got;
+}
+
+sf_count_t RangeWrite(const void*, sf_count_t, void*) {
+  return 0;
+}
+
+sf_count_t RangeTell(void* range) {
+  return static_cast<ByteRange*>(range)->position;
+}
+
 }  // namespace
 
 struct RecordingReader::Impl {
   std::string path;
+  // The path as messages show it.
+  std::string name;
   int fd = -1;
   SNDFILE* file = nullptr;
   SF_INFO info{};
@@ -145,11 +220,36 @@ struct RecordingReader::Impl {
   std::int64_t frames_read = 0;
   bool file_done = false;
   std::string error;
+  std::string warning;
+  // The data of an oversize WAV, read past libsndfile's view of its header.
+  ByteRange oversize;
 
   ~Impl() {
     if (resampler) soxr_delete(resampler);
     if (file) sf_close(file);
     if (fd >= 0) close(fd);
+    if (oversize.fd >= 0) close(oversize.fd);
+  }
+
+  // Reads the oversize data chunk as bare samples of the encoding the header
+  // names; false when libsndfile cannot read that encoding bare.
+  bool OpenOversize(std::int64_t bytes, const WaveHeader& header) {
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    if (!RawReadable(subtype) || header.block_align == 0) return false;
+    SF_INFO raw{};
+    raw.samplerate = info.samplerate;
+    raw.channels = info.channels;
+    raw.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+    oversize.start = static_cast<sf_count_t>(header.data_offset);
+    oversize.length = bytes - bytes % header.block_align;
+    static SF_VIRTUAL_IO io{RangeLength, RangeSeek, RangeRead, RangeWrite, RangeTell};
+    SNDFILE* whole = sf_open_virtual(&io, SFM_READ, &raw, &oversize);
+    if (!whole) return false;
+    sf_close(file);
+    file = whole;
+    info.frames = raw.frames;
+    frames = raw.frames;
+    return true;
   }
 
   // Reads the next chunk of the file into mono; 0 once the file is done. A fault
@@ -163,7 +263,7 @@ struct RecordingReader::Impl {
       const double v = interleaved[good * channels];
       if (!std::isfinite(v)) {
         const std::int64_t where = frames_read + static_cast<std::int64_t>(good);
-        error = path + ": sample " + std::to_string(where) +
+        error = name + ": sample " + std::to_string(where) +
                 (std::isnan(v) ? " is not a number" : " is infinite");
         file_done = true;
         break;
@@ -175,10 +275,11 @@ struct RecordingReader::Impl {
       file_done = true;
       const std::string counts =
           std::to_string(frames_read) + " of " + std::to_string(frames) + " frames read";
+      // A recording cut short is read as far as it goes, with a word on how far.
       if (sf_error(file) != SF_ERR_NO_ERROR) {
-        error = path + " is damaged or truncated: " + counts + " (" + SndfileText(file) + ")";
+        warning = name + " is damaged or truncated: " + counts + " (" + SndfileText(file) + ")";
       } else if (frames >= 0 && frames_read < frames) {
-        error = path + " is truncated: " + counts;
+        warning = name + " is truncated: " + counts;
       }
     }
     return good;
@@ -215,7 +316,7 @@ struct RecordingReader::Impl {
         if (!fault && made == 0) flushed = true;
       }
       if (fault) {
-        if (error.empty()) error = path + ": resampling failed: " + fault;
+        if (error.empty()) error = name + ": resampling failed: " + fault;
         file_done = true;
         flushed = true;
         return false;
@@ -237,24 +338,30 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
                                                        std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
+  impl->name = QuotedName(path);
+  const std::string& name = impl->name;
 
   impl->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (impl->fd < 0 || fstat(impl->fd, &st) != 0) {
-    error = "Cannot open " + path + ": " + std::strerror(errno);
+    error = "Cannot open " + name + ": " + std::strerror(errno);
     return nullptr;
   }
   if (S_ISDIR(st.st_mode)) {
-    error = "Cannot open " + path + ": " + std::strerror(EISDIR);
+    error = "Cannot open " + name + ": " + std::strerror(EISDIR);
     return nullptr;
   }
   if (S_ISREG(st.st_mode) && st.st_size == 0) {
-    error = path + " is an empty file";
+    error = name + " is an empty file";
     return nullptr;
   }
   const WaveHeader header = S_ISREG(st.st_mode)
                                 ? PeekWaveHeader(impl->fd, static_cast<std::uint64_t>(st.st_size))
                                 : WaveHeader{};
+
+  const std::int64_t oversize_bytes =
+      S_ISREG(st.st_mode) ? OversizeDataBytes(header, static_cast<std::uint64_t>(st.st_size)) : -1;
+  if (oversize_bytes >= 0) impl->oversize.fd = fcntl(impl->fd, F_DUPFD_CLOEXEC, 0);
 
   // libsndfile owns the descriptor from here: it closes it in sf_close, and also when
   // the open fails, whatever close_desc says.
@@ -262,37 +369,45 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
   impl->fd = -1;
   if (!impl->file) {
     if (header.has_format && !RateInRange(header.rate)) {
-      error = RateError(path, header.rate);
+      error = RateError(name, header.rate);
     } else if (header.has_format && (header.channels == 0 || header.channels > kMaxChannels)) {
-      error = ChannelError(path, header.channels);
+      error = ChannelError(name, header.channels);
     } else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
-      error = path + " is not a recording libsndfile can read";
+      error = name + " is not a recording libsndfile can read";
     } else {
-      error = path + " is not a recording libsndfile can read: " + SndfileText(nullptr);
+      error = name + " is not a recording libsndfile can read: " + SndfileText(nullptr);
     }
     return nullptr;
   }
 
   const SF_INFO& info = impl->info;
   if (!RateInRange(info.samplerate)) {
-    error = RateError(path, info.samplerate);
+    error = RateError(name, info.samplerate);
     return nullptr;
   }
   if (info.channels <= 0 || info.channels > kMaxChannels) {
-    error = ChannelError(path, info.channels);
+    error = ChannelError(name, info.channels);
     return nullptr;
   }
-  if (info.frames >= 0 && info.frames < SF_COUNT_MAX) impl->frames = info.frames;
   const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (oversize_bytes >= 0 && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
+      !impl->OpenOversize(oversize_bytes, header)) {
+    const std::int64_t stated = info.frames * header.block_align;
+    impl->warning = name + " holds " + std::to_string(oversize_bytes) +
+                    " bytes of samples, more than its header can state; " +
+                    std::to_string(oversize_bytes - stated) + " bytes after the first " +
+                    std::to_string(stated) + " cannot be read";
+  }
+  if (info.frames >= 0 && info.frames < SF_COUNT_MAX) impl->frames = info.frames;
   if (impl->frames >= 0 && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX)) {
     impl->frames = std::max(impl->frames, ClaimedFrames(header));
   }
   if (impl->frames == 0) {
-    error = path + " holds no samples";
+    error = name + " holds no samples";
     return nullptr;
   }
   if (info.frames == 0) {
-    error = path + " is truncated: 0 of " + std::to_string(impl->frames) + " frames read";
+    error = name + " is truncated: 0 of " + std::to_string(impl->frames) + " frames read";
     return nullptr;
   }
 
@@ -308,7 +423,7 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
     soxr_error_t fault = nullptr;
     impl->resampler = soxr_create(info.samplerate, kOutputRate, 1, &fault, &io, &quality, &runtime);
     if (!impl->resampler || fault) {
-      error = path + ": cannot resample from " + std::to_string(info.samplerate) +
+      error = name + ": cannot resample from " + std::to_string(info.samplerate) +
               " Hz: " + (fault ? fault : "unknown error");
       return nullptr;
     }
@@ -339,6 +454,10 @@ std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
 
 const std::string& RecordingReader::Error() const {
   return impl_->error;
+}
+
+const std::string& RecordingReader::Warning() const {
+  return impl_->warning;
 }
 
 int RecordingReader::FileRate() const {

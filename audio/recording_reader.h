@@ -23,16 +23,22 @@ class RecordingReader {
   // A read error after a good start ends the stream and sets Error().
   std::size_t Read(std::int16_t* out, std::size_t count);
 
-  // Empty unless reading failed part-way (a truncated or damaged file, "rec.wav: sample
-  // 1234 is not a number", frames counted from 0 at the file's rate). The good samples
-  // before the fault are still delivered; then Read returns 0.
+  // Empty unless reading failed part-way ("rec.wav: sample 1234 is not a number", frames
+  // counted from 0 at the file's rate). The good samples before the fault are still
+  // delivered; then Read returns 0.
   const std::string& Error() const;
+  // Empty unless the recording ended before its header said (the state a recorder
+  // that crashed leaves it in: "rec.wav is truncated: 5999 of 8000 frames read"), or
+  // holds data that could not be read. Every sample that was there has been delivered.
+  const std::string& Warning() const;
 
   // What the file says of itself.
   int FileRate() const;
   int FileChannels() const;
   // Frames in the file at its own rate as its header claims (so a truncated file claims
   // more than can be read), and the duration in seconds; -1 for both if it does not say.
+  // A WAV holding more than 4 GB of data, which its 32-bit sizes cannot state, claims
+  // what the file holds.
   std::int64_t FileFrames() const;
   double DurationSeconds() const;
 

@@ -28,7 +28,10 @@ class ReplayBackend final : public WaveInBackend {
     std::size_t Fill(std::int16_t* out, std::size_t count) override {
       return reader_->Read(out, count);
     }
-    std::string Error() const override { return reader_->Error(); }
+    // A recording cut short ends the replay with a word on how far it went.
+    std::string Error() const override {
+      return reader_->Error().empty() ? reader_->Warning() : reader_->Error();
+    }
 
    private:
     std::unique_ptr<RecordingReader> reader_;

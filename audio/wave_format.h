@@ -17,6 +17,15 @@ static_assert(sizeof(PcmWaveFormat) == 16);
 inline constexpr std::uint16_t kPcmFormatTag = 1;
 inline constexpr std::uint32_t kNominalSampleRate = 8000;
 
+// The calibrated sample rates taken (Setup, the settings file), in Hz. The
+// capture always delivers a nominal 8000 samples a second (a card opened at
+// a rate of its own is converted to it), and a real card's rate differs from
+// that by parts per thousand, a few percent at worst. Half to twice the
+// nominal rate holds every real card and refuses a digit typed too many or
+// too few, which would put every frequency shown off by a factor of ten.
+inline constexpr std::uint32_t kLowestSampleRate = kNominalSampleRate / 2;
+inline constexpr std::uint32_t kHighestSampleRate = kNominalSampleRate * 2;
+
 extern PcmWaveFormat WaveFormat;
 
 // PCM, one channel, 8000 samples a second of 16 bits; once, at start-up.

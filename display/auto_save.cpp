@@ -1,14 +1,30 @@
 #include "display/auto_save.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
+
+#include "dsp/quoted_name.h"
+#include "picture/exclusive_file.h"
+#include "picture/picture_file.h"
 
 std::string AutoSaveName(const LocalTime& t) {
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   return name;
+}
+
+std::optional<std::string> AutoSaveFolderProblem(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return QuotedName(folder) + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return QuotedName(folder) + " cannot be written into: " + std::strerror(errno);
+  return std::nullopt;
 }
 
 AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const DopplergramView& shown,
@@ -40,11 +56,24 @@ std::optional<std::string> AutoSave::Write(std::string_view title) {
   namespace fs = std::filesystem;
   const std::string stem = (fs::path(folder_) / AutoSaveName(first_time_)).string();
   const char* extension = png_ ? ".png" : ".bmp";
-  // A clock set back (or the hour repeated at the end of summer time) must
-  // not overwrite an earlier picture of the series.
   std::string path = stem + extension;
-  for (int n = 2; fs::exists(path); ++n) path = stem + "-" + std::to_string(n) + extension;
-  const std::optional<std::string> failure = view_.Save1Click(path, title);
+  // The picture goes to a temporary of its own and then takes the first free
+  // name: a clock set back (or the hour repeated at the end of summer time)
+  // must not overwrite an earlier picture of the series, and whatever else
+  // stands under a name, a link too, is left as it is.
+  const auto write_new = [&](const IndexedBitmap& picture, const std::string& name) {
+    std::string bytes;
+    if (std::optional<std::string> failure = EncodePictureFile(picture, name, bytes))
+      return failure;
+    ExclusiveFile file{fs::path(name)};
+    file.Write(bytes);
+    for (int n = 2; !file.TakeName(path); ++n) {
+      if (file.Error() != 0) return std::optional<std::string>(WriteFailure(path, file.Error()));
+      path = stem + "-" + std::to_string(n) + extension;
+    }
+    return std::optional<std::string>();
+  };
+  const std::optional<std::string> failure = view_.Save1Click(path, title, write_new);
   if (!failure) {
     ++pictures_written_;
     last_file_ = path;

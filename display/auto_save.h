@@ -71,5 +71,9 @@ class AutoSave {
   std::string last_file_;
 };
 
+// Why auto-save cannot write into folder (missing, not a folder, read-only);
+// nothing when it can.
+std::optional<std::string> AutoSaveFolderProblem(const std::string& folder);
+
 // "20261217-070000" for 2026-12-17 07:00:00.
 std::string AutoSaveName(const LocalTime& time);

@@ -68,6 +68,7 @@ void DisplayTick::DrawLastSpectrum() {
 }
 
 void DisplayTick::Timer1Timer() {
+  if (capture_clock_ != nullptr) capture_clock_->SamplesPassed(kTickSamples, receiver_.SampleRate());
   if (in_tick_) return;
   InTickGuard guard(in_tick_);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "display/capture_clock.h"
 #include "display/clock.h"
 #include "display/display_window.h"
 #include "display/dopplergram_view.h"
@@ -23,6 +24,10 @@ class DisplayTick : public TickObserver {
   // While a tick runs: a tick started inside it (from a handler it calls)
   // does nothing.
   bool InTick() const { return in_tick_; }
+
+  // In the window: the clock that counts the samples; each tick moves it on
+  // by the tick's samples before it reads the time.
+  void SetCaptureClock(CaptureClock* clock) { capture_clock_ = clock; }
 
   // Makes the receiver run this tick (and undoes it on destruction).
   void Install();
@@ -45,6 +50,7 @@ class DisplayTick : public TickObserver {
   DisplayWindow& window_;
   const Clock& clock_;
   const LocaleTexts& locale_;
+  CaptureClock* capture_clock_ = nullptr;
   bool installed_ = false;
   bool in_tick_ = false;
   bool spectrum_only_for_columns_ = false;

@@ -130,11 +130,19 @@ std::string DopplergramView::Annotation(std::string_view title) const {
 
 std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
                                                        std::string_view title) {
+  return Save1Click(path, title, [](const IndexedBitmap& picture, const std::string& name) {
+    return WritePictureFile(picture, name);
+  });
+}
+
+std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
+                                                       std::string_view title,
+                                                       const PictureWriter& write) {
   const std::string annotation = Annotation(title);
   picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
   picture_.TextOut(3, kAnnotationTop, annotation);
   window_.PicturesChanged(false, true);
-  return WritePictureFile(picture_, path);
+  return write(picture_, path);
 }
 
 bool DopplergramView::Edit1KeyPress(std::string_view current_text, char32_t key) {

@@ -10,6 +10,7 @@
 #include "display/locale_texts.h"
 #include "dsp/receiver.h"
 #include "picture/indexed_bitmap.h"
+#include "picture/picture_file.h"
 
 // The scrolling time-versus-frequency picture (Image1) of a receiver's
 // spectra with its time strip, read-outs, click to tune, clearing, annotation
@@ -54,6 +55,10 @@ class DopplergramView {
   // exactly as given. The annotation stays, also when the write fails.
   [[nodiscard]] std::optional<std::string> Save1Click(const std::string& path,
                                                       std::string_view title);
+  // The same with the picture handed to write instead (the renderer, auto-save).
+  [[nodiscard]] std::optional<std::string> Save1Click(const std::string& path,
+                                                      std::string_view title,
+                                                      const PictureWriter& write);
 
   // Edit1KeyPress: whether a key with this character code may reach the title
   // box whose text is current_text; a refused key beeps.

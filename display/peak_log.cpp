@@ -1,12 +1,20 @@
 #include "display/peak_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "display/spectrum_view.h"
 #include "dsp/number_text.h"
 #include "dsp/peak_estimate.h"
+#include "dsp/quoted_name.h"
 #include "dsp/receiver.h"
+#include "picture/replace_file.h"
 
 PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
                          const SpectrumView& spectrum) {
@@ -37,55 +45,160 @@ std::string PeakLogRow(const PeakLogEntry& e) {
          FormatFixed(e.noise_floor_db, 2);
 }
 
-PeakLog::~PeakLog() {
-  if (file_ != nullptr) std::fclose(file_);
+namespace {
+
+// The renderer's rows go to the file in writes of about this size.
+constexpr std::size_t kBufferBytes = 1 << 16;
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(std::size_t(written));
+  }
+  return 0;
 }
 
-bool PeakLog::Open(const std::string& path, const char* mode, std::string& error) {
-  path_ = path;
-  failure_.clear();
-  file_ = std::fopen(path.c_str(), mode);
-  if (file_ == nullptr) {
-    error = "Cannot write " + path + ": " + std::strerror(errno);
+// Whether the file begins with the header line (also when nothing follows
+// it), and whether its last byte ends a line. false with the errno in error
+// when it cannot be read.
+bool ReadEnds(const std::string& path, const struct stat& file, bool& our_header,
+              bool& ends_with_newline, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    error = errno;
+    if (fd >= 0) ::close(fd);
     return false;
   }
+  const std::string_view header = PeakLog::kHeader;
+  char head[128] = {};
+  static_assert(sizeof head >= std::char_traits<char>::length(PeakLog::kHeader) + 2);
+  char last = '\n';
+  const ssize_t got = ::pread(fd, head, header.size() + 2, 0);
+  const bool read = got >= 0 && ::pread(fd, &last, 1, file.st_size - 1) == 1;
+  error = errno;
+  ::close(fd);
+  // Another name for the same file is what was opened for writing.
+  if (info.st_dev != file.st_dev || info.st_ino != file.st_ino) {
+    error = EAGAIN;
+    return false;
+  }
+  if (!read) return false;
+  const std::string_view first(head, std::size_t(got));
+  const std::string_view after = first.substr(std::min(first.size(), header.size()));
+  our_header = first.starts_with(header) &&
+               (after.empty() || after.starts_with('\n') || after.starts_with("\r\n"));
+  ends_with_newline = last == '\n';
   return true;
 }
 
-void PeakLog::Fail() {
-  if (failure_.empty()) failure_ = "Cannot write " + path_ + ": " + std::strerror(errno);
+}  // namespace
+
+PeakLog::~PeakLog() {
+  if (own_fd_ && fd_ >= 0) ::close(fd_);
 }
 
-bool PeakLog::Create(const std::string& path, std::string& error) {
-  if (!Open(path, "wb", error)) return false;
-  if (std::fprintf(file_, "%s\n", kHeader) < 0) Fail();
-  return true;
+void PeakLog::Create(int fd, std::string name) {
+  fd_ = fd;
+  own_fd_ = false;
+  buffered_ = true;
+  name_ = std::move(name);
+  buffer_ = std::string(kHeader) + "\n";
 }
 
 bool PeakLog::Append(const std::string& path, std::string& error) {
-  if (!Open(path, "ab", error)) return false;
-  flush_each_row_ = true;
-  std::fseek(file_, 0, SEEK_END);
-  if (std::ftell(file_) == 0 && (std::fprintf(file_, "%s\n", kHeader) < 0 || std::fflush(file_))) {
-    Fail();
+  name_ = path;
+  // O_NONBLOCK: opening a pipe that nobody reads fails at once instead of
+  // waiting for a reader.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    error = WriteFailure(path, errno);
+    return false;
   }
-  return true;
-}
-
-bool PeakLog::Row(const PeakLogEntry& entry) {
-  if (file_ == nullptr || !failure_.empty()) return false;
-  const std::string row = PeakLogRow(entry);
-  if (std::fprintf(file_, "%s\n", row.c_str()) < 0 || (flush_each_row_ && std::fflush(file_))) {
-    Fail();
+  own_fd_ = true;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = WriteFailure(path, errno);
+    return false;
+  }
+  std::string start = std::string(kHeader) + "\n";
+  if (S_ISREG(info.st_mode)) {
+    can_cut_ = true;
+    if (info.st_size > 0) {
+      bool our_header = false;
+      bool ends_with_newline = false;
+      int read_error = 0;
+      if (!ReadEnds(path, info, our_header, ends_with_newline, read_error)) {
+        error = "Cannot read " + QuotedName(path) + ": " + std::strerror(read_error);
+        return false;
+      }
+      if (!our_header) {
+        error = "Cannot add rows to " + QuotedName(path) +
+                ": its first line is not the peak log's header " + kHeader;
+        return false;
+      }
+      // A row cut short by a crash keeps its own line.
+      start = ends_with_newline ? "" : "\n";
+    }
+  }
+  if (!start.empty() && !Put(start)) {
+    error = failure_;
     return false;
   }
   return true;
 }
 
+bool PeakLog::Put(const std::string& bytes) {
+  struct stat before {};
+  if (can_cut_ && ::fstat(fd_, &before) != 0) {
+    Fail(errno);
+    return false;
+  }
+  const int error = WriteAll(fd_, bytes);
+  if (error == 0) return true;
+  if (can_cut_) {
+    // Whole rows only: a later row must not be glued to the half of this one.
+    const int cut = ::ftruncate(fd_, before.st_size);
+    static_cast<void>(cut);
+  }
+  Fail(error);
+  return false;
+}
+
+bool PeakLog::Flush() {
+  const int error = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) Fail(error);
+  return error == 0;
+}
+
+void PeakLog::Fail(int error) {
+  failure_ = WriteFailure(name_, error);
+}
+
+bool PeakLog::Row(const PeakLogEntry& entry) {
+  if (fd_ < 0) return false;
+  const std::string row = PeakLogRow(entry) + "\n";
+  if (buffered_) {
+    // The renderer's file is incomplete after a failure; it is not kept.
+    if (!failure_.empty()) return false;
+    buffer_ += row;
+    return buffer_.size() < kBufferBytes || Flush();
+  }
+  if (Put(row)) return true;
+  ++rows_lost_;
+  return false;
+}
+
 bool PeakLog::Close(std::string& error) {
-  if (file_ != nullptr) {
-    if (std::fclose(file_) != 0) Fail();
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    if (buffered_ && failure_.empty()) Flush();
+    if (own_fd_ && ::close(fd_) != 0) Fail(errno);
+    fd_ = -1;
   }
   if (!failure_.empty()) error = failure_;
   return failure_.empty();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "dsp/extended.h"
@@ -30,28 +29,45 @@ class PeakLog {
   PeakLog& operator=(const PeakLog&) = delete;
   ~PeakLog();
 
-  // Creates (or replaces) the file and writes the header.
-  bool Create(const std::string& path, std::string& error);
-  // Opens the file for adding rows, never truncating it; the header is
-  // written only when the file is new or empty. Every row is flushed.
+  // The renderer's CSV: the header and the rows go, buffered, to fd, a new
+  // file of the caller's that stays open; messages call it name.
+  void Create(int fd, std::string name);
+  // Opens the file at path for adding rows, never truncating it and never
+  // waiting (a pipe without a reader is refused). A new or empty file gets
+  // the header; a file whose first line is another header is refused, rows
+  // are never added under another program's columns; a last line left
+  // without its newline is ended first. Every row is written at once, whole
+  // or not at all. False with a one-line message when it cannot be used.
   bool Append(const std::string& path, std::string& error);
 
-  // False when this or an earlier write failed; the rows after a failure are
-  // dropped, and Failure() says why.
+  // Adds a row. False when it could not be written whole (a full disk):
+  // whatever part of it reached the file is cut off again, Failure() says
+  // why, and the next row is tried as usual.
   bool Row(const PeakLogEntry& entry);
+  // The latest failure, empty while all went well.
   const std::string& Failure() const { return failure_; }
+  // Rows that could not be written.
+  long long RowsLost() const { return rows_lost_; }
 
-  // Flushes and closes; false with the system's message if any write failed.
+  // Writes what is buffered and closes a file it opened itself; false with
+  // Failure() in error if any row was lost or this last step failed.
   bool Close(std::string& error);
 
  private:
-  bool Open(const std::string& path, const char* mode, std::string& error);
-  void Fail();
+  bool Put(const std::string& bytes);
+  bool Flush();
+  void Fail(int error);
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  bool flush_each_row_ = false;
+  int fd_ = -1;
+  bool own_fd_ = false;
+  // Appending to a regular file: a failed row can be cut off again.
+  bool can_cut_ = false;
+  // The renderer's rows wait here and go in large writes.
+  bool buffered_ = false;
+  std::string buffer_;
+  std::string name_;
   std::string failure_;
+  long long rows_lost_ = 0;
 };
 
 class Receiver;

@@ -16,6 +16,26 @@ QDateTime FromLocalTime(const LocalTime& time, bool utc) {
                    utc ? Qt::UTC : Qt::LocalTime);
 }
 
+std::optional<QDateTime> MomentOf(const LocalTime& time, bool utc, bool& repeated) {
+  repeated = false;
+  const QDateTime fields = FromLocalTime(time, true);
+  if (utc) return fields;
+  // The candidates: the fields less each offset in force a day around them;
+  // a candidate is a moment when the clock then shows the fields.
+  constexpr qint64 kDay = 86'400'000;
+  const qint64 as_utc = fields.toMSecsSinceEpoch();
+  std::optional<qint64> found;
+  for (const qint64 probe : {as_utc - kDay, as_utc + kDay}) {
+    const int offset = QDateTime::fromMSecsSinceEpoch(probe, Qt::LocalTime).offsetFromUtc();
+    const qint64 moment = as_utc - qint64{offset} * 1000;
+    if (QDateTime::fromMSecsSinceEpoch(moment, Qt::LocalTime).offsetFromUtc() != offset) continue;
+    if (found && *found != moment) repeated = true;
+    if (!found || moment < *found) found = moment;
+  }
+  if (!found) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(*found, Qt::LocalTime);
+}
+
 LocalTime RecordingClock::Now() const {
   const std::int64_t moment = start_ms_ + samples_ / 8;
   // Seconds since the epoch, rounded down also before it.

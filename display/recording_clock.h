@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "display/clock.h"
 
@@ -33,3 +34,9 @@ class RecordingClock : public Clock {
 LocalTime ToLocalTime(const QDateTime& time);
 // The fields read as local time, or as UTC.
 QDateTime FromLocalTime(const LocalTime& time, bool utc = false);
+
+// The moment the fields name, read as local time (or as UTC). Nothing when
+// the local clock never showed them (the hour skipped when summer time
+// begins); the earlier of the two when it showed them twice (the hour
+// repeated when it ends), and then repeated is set.
+std::optional<QDateTime> MomentOf(const LocalTime& time, bool utc, bool& repeated);

@@ -107,13 +107,20 @@ void SpectrumView::Image2MouseMove(int x, int y) {
 }
 
 std::optional<std::string> SpectrumView::Save2Click(const std::string& path) {
+  return Save2Click(path, [](const IndexedBitmap& picture, const std::string& name) {
+    return WritePictureFile(picture, name);
+  });
+}
+
+std::optional<std::string> SpectrumView::Save2Click(const std::string& path,
+                                                    const PictureWriter& write) {
   picture_.SetBrushColor(kWhite);
   picture_.TextOut(3, 3,
                    "Width " +
                        FormatGeneral(receiver_.OutputRate() * 0.8L, receiver_.DecimalSeparator()) +
                        " Hz  ");
   picture_.TextOut(106, 3, "Height 60dB");
-  std::optional<std::string> failure = WritePictureFile(picture_, path);
+  std::optional<std::string> failure = write(picture_, path);
   // Erased only once written: after a failure the strip stays until a later
   // successful save.
   if (!failure) picture_.FillRect(3, 3, 203, 17);

@@ -7,6 +7,7 @@
 #include "display/display_window.h"
 #include "dsp/receiver.h"
 #include "picture/indexed_bitmap.h"
+#include "picture/picture_file.h"
 
 // The spectrum trace of a receiver over its 60 dB grid (Image2), its peak
 // and pointer read-outs, click to tune, and saving.
@@ -38,6 +39,9 @@ class SpectrumView {
   // as given, and erases the annotation. On failure returns the message and
   // leaves the annotation in the picture.
   [[nodiscard]] std::optional<std::string> Save2Click(const std::string& path);
+  // The same with the picture handed to write instead (the renderer).
+  [[nodiscard]] std::optional<std::string> Save2Click(const std::string& path,
+                                                      const PictureWriter& write);
 
   // The level of the strongest displayed bin at the last DrawSpectrum, in
   // log-power units (-999 before the first).

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ConversionError& error) {
     const std::string_view message = error.what();
     if (!message.ends_with("' is not a valid floating point value") &&
-        !message.ends_with("' is not a valid integer value")) {
+        !message.ends_with("' is not a valid integer value") &&
+        !message.ends_with(" Hz stays in force")) {
       std::abort();
     }
     return 0;
   }
 
   const Extended rate = receiver.SampleRate();
-  // Just above the smallest normal value, 15 digits round to a value below it,
-  // which the reader refuses as out of range: no real rate is there.
-  if (rate != 0 && std::fabs(rate) < 1e-4931L) return 0;
   const std::int32_t device = receiver.DeviceIndex();
   const std::string written = SettingsFileText(rate, device);
   Receiver again;

@@ -35,6 +35,7 @@
 #include "display/auto_save.h"
 #include "display/peak_log.h"
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 #include "gui/error_report.h"
 #include "gui/needle_gauge.h"
 #include "gui/picture_widget.h"
@@ -299,8 +300,21 @@ void TForm1::ConnectHandlers() {
   };
 }
 
-void TForm1::SetSettingsFile(std::optional<std::filesystem::path> path) {
+void TForm1::SetSettingsFile(std::optional<std::filesystem::path> path,
+                             std::optional<std::filesystem::path> read_from) {
   settings_path_ = std::move(path);
+  settings_read_path_ = read_from ? std::move(read_from) : settings_path_;
+}
+
+void TForm1::SetCaptureClock(CaptureClock* clock) {
+  capture_clock_ = clock;
+  tick_.SetCaptureClock(clock);
+}
+
+void TForm1::RestartCaptureClock() {
+  // The samples stopped while the capture was closed: the first of the next
+  // ones sets the time afresh. Those delivered before now kept their own.
+  if (capture_clock_ != nullptr) capture_clock_->Restart();
 }
 
 void TForm1::SetSetupDialog(TSetupDlg* dialog) {
@@ -322,14 +336,40 @@ void TForm1::FormCreate() {
   receiver_.SetDeviceIndex(0);
   // A settings line that does not convert is reported; the receiver must
   // still be set up by the steps after it.
-  if (settings_path_) Guarded([this] { ReadSettingsFile(*settings_path_, receiver_); });
+  CreationStep([this] { ReadSettings(); });
   FillWaveFormat();
   dopplergram_.SetLastColumnTime(TimeOfDay(clock_.Now()));
   receiver_.SetStartControls();
   dopplergram_.SetColumnX(0);
   tick_.Install();
   PicturesChanged(true, true);
-  Guarded([this] { OpenSoundcard(receiver_.DeviceIndex(), receiver_.SampleRate()); });
+  CreationStep([this] { OpenSoundcard(receiver_.DeviceIndex(), receiver_.SampleRate()); });
+}
+
+template <class Step>
+void TForm1::CreationStep(Step&& step) noexcept {
+  if (!unattended_) {
+    Guarded(step);
+    return;
+  }
+  try {
+    step();
+  } catch (const std::exception& error) {
+    std::cerr << kApplicationTitle << ": " << WithFullStop(FromUtf8(error.what())).toStdString()
+              << '\n';
+  } catch (...) {
+    std::cerr << kApplicationTitle << ": Unexpected error.\n";
+  }
+}
+
+void TForm1::ReadSettings() {
+  if (!settings_read_path_) return;
+  settings_unread_ = true;
+  std::string problem;
+  const SettingsFileState state = ReadSettingsFile(*settings_read_path_, receiver_, problem);
+  settings_unread_ = state == SettingsFileState::NotRead;
+  if (!problem.empty())
+    std::cerr << kApplicationTitle << ": " << problem << "; the default settings are used.\n";
 }
 
 void TForm1::FormDestroy() {
@@ -343,6 +383,19 @@ void TForm1::FormDestroy() {
 
 void TForm1::WriteSettings() {
   if (!settings_path_) return;
+  // What could not be read may hold a calibration typed by hand.
+  if (settings_unread_ && settings_read_path_ == settings_path_) {
+    std::string kept_as;
+    if (const std::optional<std::string> failure =
+            KeepUnreadSettingsFile(*settings_path_, kept_as)) {
+      std::cerr << kApplicationTitle << ": " << *failure << "; it is left as it is.\n";
+      return;
+    }
+    if (!kept_as.empty()) {
+      std::cerr << kApplicationTitle << ": " << QuotedName(settings_path_->string())
+                << " could not be read; it is kept as " << QuotedName(kept_as) << ".\n";
+    }
+  }
   if (const std::optional<std::string> failure = WriteSettingsFile(*settings_path_, receiver_)) {
     std::cerr << kApplicationTitle << ": " << *failure << "; the sample rate "
               << FormatGeneral(receiver_.SampleRate()) << " Hz and the device number "
@@ -518,27 +571,29 @@ void TForm1::LogPeaks1Click() {
 void TForm1::SetPeakLog(std::unique_ptr<PeakLog> log) {
   StopPeakLog();
   peak_log_ = std::move(log);
+  peak_log_failure_told_ = false;
   LogPeaks1->setChecked(peak_log_ != nullptr);
 }
 
 void TForm1::StopPeakLog() {
   LogPeaks1->setChecked(false);
   if (!peak_log_) return;
-  const bool failed_before = !peak_log_->Failure().empty();
   std::string error;
-  if (!peak_log_->Close(error) && !failed_before) ReportUnattendedFailure(error + ".");
+  if (!peak_log_->Close(error) && !peak_log_failure_told_) ReportUnattendedFailure(error + ".");
   peak_log_.reset();
 }
 
 void TForm1::DopplerColumnDrawn(const LocalTime& time) {
-  if (peak_log_ && !peak_log_->Row(ColumnEntry(time, receiver_, spectrum_))) {
-    // The log drops every row after a failed one: it ends here, once told.
-    const std::string failure = peak_log_->Failure();
-    std::string ignored;
-    peak_log_->Close(ignored);
-    peak_log_.reset();
-    LogPeaks1->setChecked(false);
-    ReportUnattendedFailure(failure + ". Peak logging has stopped.");
+  if (peak_log_) {
+    // A row that cannot be written (a full disk) is lost alone; the next is
+    // tried, and a failure is news again once a row has gone through.
+    if (peak_log_->Row(ColumnEntry(time, receiver_, spectrum_))) {
+      peak_log_failure_told_ = false;
+    } else if (!peak_log_failure_told_) {
+      peak_log_failure_told_ = true;
+      ReportUnattendedFailure(peak_log_->Failure() +
+                              ". Rows are lost until the log can be written again.");
+    }
   }
   if (auto_save_) {
     const int written = auto_save_->PicturesWritten();
@@ -555,6 +610,7 @@ void TForm1::DopplerColumnDrawn(const LocalTime& time) {
 
 void TForm1::ReportUnattendedFailure(const std::string& text) {
   std::cerr << kApplicationTitle << ": " << text << '\n';
+  if (unattended_) return;
   QTimer::singleShot(0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message); });
 }
 
@@ -608,10 +664,19 @@ void TForm1::Setup1Click() {
   setup_dialog_->SetupDeviceIndex = r.DeviceIndex();
   if (ShowSetupDialog()) {
     // A rate that does not convert ends the command here: the old values
-    // stay and the capture stays closed until the next Setup.
-    r.SetSampleRate(TextToFloat(setup_dialog_->Edit1->text().toStdString(), r.DecimalSeparator()));
+    // stay and the capture stays closed until the next Setup. A rate no card
+    // runs at is refused the same way, but the capture goes on as before.
+    try {
+      r.SetSampleRate(TextToSampleRate(setup_dialog_->Edit1->text().toStdString(),
+                                       r.DecimalSeparator(), r.SampleRate()));
+    } catch (const SampleRateRefused&) {
+      RestartCaptureClock();
+      Guarded([&r] { OpenSoundcard(r.DeviceIndex(), r.SampleRate()); });
+      throw;
+    }
     r.SetDeviceIndex(setup_dialog_->SetupDeviceIndex);
   }
+  RestartCaptureClock();
   OpenSoundcard(r.DeviceIndex(), r.SampleRate());
 }
 
@@ -745,10 +810,18 @@ void TForm1::PicturesChanged(bool spectrum, bool dopplergram) {
 }
 
 void TForm1::ErrorBox(const std::string& text) {
+  if (unattended_) {
+    std::cerr << kApplicationTitle << ": " << text << '\n';
+    return;
+  }
   ::ErrorBox(this, FromUtf8(text));
 }
 
 void TForm1::SamplesLost(std::uint64_t total) {
+  // Lost samples were taken all the same: the time of the next ones counts them.
+  if (capture_clock_ != nullptr && total > samples_lost_counted_)
+    capture_clock_->SamplesPassed(std::int64_t(total - samples_lost_counted_), receiver_.SampleRate());
+  samples_lost_counted_ = total;
   const QString text = QStringLiteral("%1 input samples lost: the program fell behind the input")
                            .arg(QString::number(total));
   Gauge1->setToolTip(text);
@@ -822,14 +895,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   QCoreApplication::quit();
-}
-
-std::optional<std::string> AutoSaveFolderProblem(const std::string& folder) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return folder + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return folder + " cannot be written into: " + std::strerror(errno);
-  return std::nullopt;
 }
 
 QStringList HelpSearchDirs() {

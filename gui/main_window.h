@@ -24,6 +24,7 @@
 #include "dsp/receiver.h"
 
 class AutoSave;
+class CaptureClock;
 class NeedleGauge;
 class PeakLog;
 class PictureWidget;
@@ -59,8 +60,19 @@ class TForm1 : public QMainWindow,
   TForm1& operator=(const TForm1&) = delete;
 
   // The settings file read by FormCreate and written by FormDestroy; none
-  // (the demo and recorded inputs) leaves the user's settings alone.
-  void SetSettingsFile(std::optional<std::filesystem::path> path);
+  // (the demo and recorded inputs) leaves the user's settings alone. It is
+  // read from read_from when given (see SettingsReadLocation).
+  void SetSettingsFile(std::optional<std::filesystem::path> path,
+                       std::optional<std::filesystem::path> read_from = std::nullopt);
+  // An unattended run (a duration, auto-save or a peak log): nobody is there
+  // to press OK. What happens without a person's doing (the start-up, a lost
+  // device, a failed picture or log row) is told on standard error, never in
+  // a box that would wait; a person's own commands still answer in boxes.
+  void SetUnattended(bool unattended) { unattended_ = unattended; }
+  // The window's clock when it counts the capture's samples: the ticks and
+  // the samples the capture loses move it on, and each open of the capture
+  // sets it again.
+  void SetCaptureClock(CaptureClock* clock);
   // The setup dialog the Setup command shows; it lives as long as the window.
   void SetSetupDialog(TSetupDlg* dialog);
   // Where Help looks for its document, in order.
@@ -80,7 +92,8 @@ class TForm1 : public QMainWindow,
   void StartAutoSave(const std::string& folder, bool png);
   // Writes the pending columns, if any, and ends the series.
   void StopAutoSave();
-  // Adds a row to log, already opened, for each column drawn; none stops.
+  // Adds a row to log, already opened, for each column drawn; none stops. A
+  // row that cannot be written is told once and the next one tried.
   void SetPeakLog(std::unique_ptr<PeakLog> log);
   // Quits, as Quit does, once this much time has passed.
   void EndAfter(std::chrono::milliseconds duration);
@@ -212,7 +225,13 @@ class TForm1 : public QMainWindow,
   void ConnectHandlers();
   void SetCfreqEditColour(const QColor& colour);
   void ReportError(const std::exception& error);
+  // A creation step: an error it throws is reported as a handler's is, or on
+  // standard error in an unattended run; the steps after it still run.
+  template <class Step>
+  void CreationStep(Step&& step) noexcept;
+  void ReadSettings();
   void WriteSettings();
+  void RestartCaptureClock();
   void StopPeakLog();
   void ArmEndTimer();
   // Told on standard error at once and in an error box from the event loop:
@@ -227,6 +246,12 @@ class TForm1 : public QMainWindow,
   DisplayTick tick_;
 
   std::optional<std::filesystem::path> settings_path_;
+  std::optional<std::filesystem::path> settings_read_path_;
+  // The settings file was there but not taken whole: kept aside at the end.
+  bool settings_unread_ = false;
+  bool unattended_ = false;
+  CaptureClock* capture_clock_ = nullptr;
+  std::uint64_t samples_lost_counted_ = 0;
   TSetupDlg* setup_dialog_ = nullptr;
   QStringList help_dirs_;
   QDialog* help_viewer_ = nullptr;
@@ -243,13 +268,12 @@ class TForm1 : public QMainWindow,
   // Until a picture is written again: a full disk fails every picture.
   bool autosave_failure_told_ = false;
   std::unique_ptr<PeakLog> peak_log_;
+  // Until a row is written again.
+  bool peak_log_failure_told_ = false;
   QString peak_log_name_;
   QTimer* end_timer_ = nullptr;
   std::chrono::steady_clock::time_point end_time_{};
 };
-
-// Why auto-save cannot write into folder; nothing when it can.
-std::optional<std::string> AutoSaveFolderProblem(const std::string& folder);
 
 // The folders where Help looks for its document: beside the program, the
 // installed data folder, and the source tree the program was built from.

@@ -1,16 +1,19 @@
 #include "gui/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "audio/wave_format.h"
+#include "dsp/quoted_name.h"
 #include "dsp/receiver.h"
+#include "picture/exclusive_file.h"
 #include "picture/replace_file.h"
 
 namespace {
@@ -64,16 +67,23 @@ std::string SystemMessage(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-std::string WriteFailure(const std::filesystem::path& path, int error) {
-  return "Cannot write " + path.string() + ": " + SystemMessage(error);
-}
-
 }  // namespace
 
 Extended TextToFloat(std::string_view text, std::string_view separator) {
   const std::optional<Extended> value = ParseFloat(text, separator, true);
   if (!value) throw ConversionError(FloatError(text));
   return *value;
+}
+
+Extended TextToSampleRate(std::string_view text, std::string_view separator, Extended current) {
+  const Extended rate = TextToFloat(text, separator);
+  if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) {
+    throw SampleRateRefused(Quoted(text) + " is not a sample rate from " +
+                            std::to_string(kLowestSampleRate) + " to " +
+                            std::to_string(kHighestSampleRate) + " Hz; " +
+                            FormatGeneral(current, separator) + " Hz stays in force");
+  }
+  return rate;
 }
 
 std::int32_t TextToInteger(std::string_view text) {
@@ -148,25 +158,71 @@ std::string SettingsFileText(Extended rate, std::int32_t device) {
 
 void ReadSettingsText(std::string_view contents, Receiver& receiver) {
   std::string_view rest = contents;
-  receiver.SetSampleRate(TextToFloat(NextLine(rest)));
+  receiver.SetSampleRate(TextToSampleRate(NextLine(rest), ".", receiver.SampleRate()));
   receiver.SetDeviceIndex(TextToInteger(NextLine(rest)));
 }
 
-void ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver) {
-  std::string contents;
-  {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
-    // The stream library throws for a read error (a folder of that name, a
-    // failing disk): the file is then unreadable like an absent one.
-    try {
-      contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-      return;
-    }
-    if (file.bad()) return;
+SettingsFileState ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver,
+                                   std::string& problem) {
+  problem.clear();
+  const auto cannot_read = [&](const std::string& why) {
+    problem = "Cannot read " + QuotedName(path.string()) + ": " + why;
+    return SettingsFileState::NotRead;
+  };
+  // O_NONBLOCK: opening a pipe waits for a writer otherwise.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return SettingsFileState::Absent;
+    return cannot_read(SystemMessage(errno));
   }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return cannot_read(SystemMessage(errno));
+  if (!S_ISREG(info.st_mode)) return cannot_read("not a regular file");
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    return cannot_read(SystemMessage(errno));
+
+  // One byte more than a settings file may hold tells one that holds more.
+  std::string contents(kMaxSettingsBytes + 1, '\0');
+  std::size_t size = 0;
+  while (size < contents.size()) {
+    const ssize_t got = ::read(fd, contents.data() + size, contents.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return cannot_read(SystemMessage(errno));
+    if (got == 0) break;
+    size += std::size_t(got);
+  }
+  if (size > kMaxSettingsBytes)
+    return cannot_read("more than " + std::to_string(kMaxSettingsBytes) +
+                       " bytes, not a settings file");
+  contents.resize(size);
   ReadSettingsText(contents, receiver);
+  return SettingsFileState::Read;
+}
+
+std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& path,
+                                                  std::string& kept_as) {
+  kept_as.clear();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  constexpr int kNames = 1000;
+  for (int n = 1; n <= kNames; ++n) {
+    std::string name = path.string() + ".bad";
+    if (n > 1) name += "-" + std::to_string(n);
+    const int error = RenameWithoutReplacing(path, name);
+    if (error == 0) {
+      kept_as = name;
+      return std::nullopt;
+    }
+    if (error != EEXIST)
+      return "Cannot keep " + QuotedName(path.string()) + " as " + QuotedName(name) + ": " +
+             SystemMessage(error);
+  }
+  return "Cannot keep " + QuotedName(path.string()) + ": " + std::to_string(kNames) +
+         " earlier copies are there";
 }
 
 std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
@@ -176,7 +232,8 @@ std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
 
-  if (const int error = ReplaceFile(path, bytes); error != 0) return WriteFailure(path, error);
+  if (const int error = ReplaceFile(path, bytes); error != 0)
+    return WriteFailure(path.string(), error);
   return std::nullopt;
 }
 
@@ -193,6 +250,16 @@ std::filesystem::path SettingsFileLocation(const std::filesystem::path& program_
       return home_dir / ".config" / "vennoscope" / kSettingsFileName;
   }
   return program_dir / kSettingsFileName;
+}
+
+std::filesystem::path SettingsReadLocation(const std::filesystem::path& location,
+                                           const std::filesystem::path& program_dir) {
+  const std::filesystem::path beside_program = program_dir / kSettingsFileName;
+  if (location == beside_program) return location;
+  struct stat info {};
+  if (::lstat(location.c_str(), &info) == 0 || ::lstat(beside_program.c_str(), &info) != 0)
+    return location;
+  return beside_program;
 }
 
 bool DirectoryWritable(const std::filesystem::path& dir) {

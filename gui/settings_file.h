@@ -23,6 +23,17 @@ class ConversionError : public std::runtime_error {
 // floating point value".
 Extended TextToFloat(std::string_view text, std::string_view separator = ".");
 
+// A rate that converts but cannot be the calibrated sample rate.
+class SampleRateRefused : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
+};
+
+// TextToFloat for the calibrated sample rate: a rate outside kLowestSampleRate
+// to kHighestSampleRate throws SampleRateRefused "'80125' is not a sample rate
+// from 4000 to 16000 Hz; 8000 Hz stays in force", current being the rate in force.
+Extended TextToSampleRate(std::string_view text, std::string_view separator, Extended current);
+
 // Leading blanks, an optional sign, decimal digits and nothing after, within
 // the signed 32-bit range; or ConversionError "'text' is not a valid integer
 // value".
@@ -40,12 +51,36 @@ std::string SettingsFileText(Extended rate, std::int32_t device);
 
 // Sets the receiver's SampleRate from line 1 and then its DeviceIndex from
 // line 2 (at most 63 characters of each line are read). A line that does not
-// convert throws ConversionError; what was converted before it stays.
+// convert, or a rate TextToSampleRate refuses, throws ConversionError; what
+// was converted before it stays.
 void ReadSettingsText(std::string_view contents, Receiver& receiver);
 
-// Reads the file into the receiver when it can be opened; an absent or
-// unreadable file changes nothing and says nothing.
-void ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver);
+// The file has two short lines; anything longer is not one of ours.
+inline constexpr std::size_t kMaxSettingsBytes = 4096;
+
+// How start-up met the settings file.
+enum class SettingsFileState {
+  Absent,   // nothing under the name: the defaults, and nothing to say
+  Read,     // read whole
+  NotRead,  // there, but not taken whole: kept aside before it is rewritten
+};
+
+// Reads the file into the receiver. It is opened without waiting and read only if it
+// is a regular file of at most kMaxSettingsBytes, so that a pipe or a device
+// under its name can neither hold up the start nor fill the memory; such a
+// file changes nothing and problem says why. A line that does not convert
+// throws ConversionError as ReadSettingsText does: the file then counts as
+// NotRead too.
+SettingsFileState ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver,
+                                   std::string& problem);
+
+// Puts an unread settings file aside under the first free name of
+// "VENNOS.INI.bad", "VENNOS.INI.bad-2" ..., never replacing one, so that a
+// calibration typed by hand survives the file the program writes at exit. A
+// folder under the name is left alone. Returns the name it now has, or the
+// message on failure; nothing when there was nothing to keep.
+std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& path,
+                                                  std::string& kept_as);
 
 // Writes the receiver's SampleRate and DeviceIndex to the file. The bytes go to a new
 // file beside it that replaces the old one only once complete, so a failed
@@ -62,6 +97,12 @@ void ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver);
 std::filesystem::path SettingsFileLocation(const std::filesystem::path& program_dir,
                                            bool program_dir_writable,
                                            std::string_view xdg_config_home, std::string_view home);
+
+// Where the file is read from: where it is written, unless that is not the
+// program's folder and nothing is there yet while the program's folder holds
+// a settings file (an installed program with a calibration beside it).
+std::filesystem::path SettingsReadLocation(const std::filesystem::path& location,
+                                           const std::filesystem::path& program_dir);
 
 // Whether this process may create files in the folder.
 bool DirectoryWritable(const std::filesystem::path& dir);

@@ -1,12 +1,5 @@
 #include "picture/bmp_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "picture/replace_file.h"
 
 namespace {
@@ -77,36 +70,14 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
   return out;
 }
 
-std::string Failure(const std::string& path, int error) {
-  return "Cannot write " + path + ": " + std::strerror(error);
-}
-
 }  // namespace
 
-std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std::string& path) {
-  std::filesystem::path target(path);
-  if (path.empty()) return Failure(path, ENOENT);
-  if (!target.has_filename()) return Failure(path, EISDIR);
-
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return Failure(path, EISDIR);
-    // Renaming over a device or a pipe would replace the node itself.
-    if (!S_ISREG(existing.st_mode)) return "Cannot write " + path + ": not a regular file";
-    // Renaming over a file needs only a writable folder; respect the
-    // protection of a file the user made read-only.
-    if (::access(path.c_str(), W_OK) != 0) return Failure(path, errno);
-    // Replace the file a link points to, not the link.
-    std::error_code error;
-    if (std::filesystem::is_symlink(target, error)) {
-      target = std::filesystem::canonical(target, error);
-      if (error) return Failure(path, error.value());
-    }
-  }
-
+std::string BmpFileBytes(const IndexedBitmap& picture) {
   const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-  const int error = ReplaceFile(
-      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (error != 0) return Failure(path, error);
-  return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std::string& path,
+                                        LinkAtName links) {
+  return SaveFile(path, BmpFileBytes(picture), links);
 }

@@ -1,12 +1,13 @@
 #include "picture/picture_file.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
 #include <QList>
-#include <QSaveFile>
 #include <cctype>
 #include <cstring>
 
+#include "dsp/quoted_name.h"
 #include "picture/bmp_file.h"
 
 QImage ToQImage(const IndexedBitmap& picture) {
@@ -32,17 +33,27 @@ bool EndsWithPng(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> WritePictureFile(const IndexedBitmap& picture, const std::string& path) {
-  if (!EndsWithPng(path)) return WriteBmpFile(picture, path);
-  QSaveFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly)) {
-    return "Cannot write " + path + ": " + file.errorString().toStdString();
+std::optional<std::string> EncodePictureFile(const IndexedBitmap& picture, const std::string& path,
+                                             std::string& bytes) {
+  if (!EndsWithPng(path)) {
+    bytes = BmpFileBytes(picture);
+    return std::nullopt;
   }
-  QImageWriter writer(&file, "png");
-  if (!writer.write(ToQImage(picture))) {
-    file.cancelWriting();
-    return "Cannot write " + path + ": " + writer.errorString().toStdString();
-  }
-  if (!file.commit()) return "Cannot write " + path + ": " + file.errorString().toStdString();
+  // Encoded in memory: the file itself goes the way every other file does,
+  // never through Qt's own saving, which follows links.
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(ToQImage(picture)))
+    return "Cannot write " + QuotedName(path) + ": " + writer.errorString().toStdString();
+  bytes = encoded.toStdString();
   return std::nullopt;
+}
+
+std::optional<std::string> WritePictureFile(const IndexedBitmap& picture, const std::string& path,
+                                            LinkAtName links) {
+  std::string bytes;
+  if (std::optional<std::string> failure = EncodePictureFile(picture, path, bytes)) return failure;
+  return SaveFile(path, bytes, links);
 }

@@ -4,45 +4,68 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <string>
+#include <cstring>
+
+#include "dsp/quoted_name.h"
+#include "picture/exclusive_file.h"
+
+int ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
+  ExclusiveFile file(target);
+  file.Write(bytes);
+  file.Replace();
+  return file.Error();
+}
+
+std::string WriteFailure(const std::string& path, int error) {
+  return "Cannot write " + QuotedName(path) + ": " + std::strerror(error);
+}
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// The file a name stands for when links are followed, or the name itself.
+std::filesystem::path Destination(const std::string& path, LinkAtName links, int& error) {
+  error = 0;
+  std::filesystem::path target(path);
+  if (links == LinkAtName::Follow) {
+    // A link to an existing file: that file is replaced. A dangling link
+    // is replaced itself, so that no file appears where it points.
+    std::error_code failure;
+    if (std::filesystem::is_symlink(target, failure) && std::filesystem::exists(target, failure)) {
+      target = std::filesystem::canonical(target, failure);
+      if (failure) error = failure.value();
     }
-    bytes.remove_prefix(std::size_t(written));
   }
-  return true;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return target;
 }
 
 }  // namespace
 
-int ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
-  // Hidden, and cut so that the scratch name stays within NAME_MAX.
-  const std::string name = "." + target.filename().string().substr(0, 100) + ".XXXXXX";
-  std::string temporary = target.has_parent_path() ? (target.parent_path() / name).string() : name;
-  // A fresh, unpredictable name: nothing planted beside the file can redirect the write.
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return errno;
+std::optional<std::string> OutputNameProblem(const std::string& path, LinkAtName links) {
+  const std::filesystem::path target(path);
+  if (path.empty()) return WriteFailure(path, ENOENT);
+  if (!target.has_filename()) return WriteFailure(path, EISDIR);
+  struct stat existing {};
+  const int found = links == LinkAtName::Follow ? ::stat(path.c_str(), &existing)
+                                                : ::lstat(path.c_str(), &existing);
+  if (found != 0) return std::nullopt;
+  // A link is replaced like a file.
+  if (S_ISLNK(existing.st_mode)) return std::nullopt;
+  if (S_ISDIR(existing.st_mode)) return WriteFailure(path, EISDIR);
+  // Renaming over a device or a pipe would replace the node itself.
+  if (!S_ISREG(existing.st_mode))
+    return "Cannot write " + QuotedName(path) + ": not a regular file";
+  // Renaming over a file needs only a writable folder; respect the
+  // protection of a file the user made read-only.
+  if (::access(path.c_str(), W_OK) != 0) return WriteFailure(path, errno);
+  return std::nullopt;
+}
 
+std::optional<std::string> SaveFile(const std::string& path, std::string_view bytes,
+                                    LinkAtName links) {
+  if (std::optional<std::string> problem = OutputNameProblem(path, links)) return problem;
   int error = 0;
-  if (::fchmod(fd, NewFileMode()) != 0) error = errno;
-  if (error == 0 && !WriteAll(fd, bytes)) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+  const std::filesystem::path target = Destination(path, links, error);
+  if (error == 0) error = ReplaceFile(target, bytes);
+  if (error != 0) return WriteFailure(path, error);
+  return std::nullopt;
 }

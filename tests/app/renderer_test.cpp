@@ -155,9 +155,6 @@ TEST_F(RendererTest, SkippedSpectraChangeNoOutput) {
 TEST_F(RendererTest, BadInputLeavesNoOutput) {
   const fs::path good = folder_ / "good.wav";
   WriteWav(good, Tone(1600, 1.0));
-  const fs::path truncated = folder_ / "truncated.wav";
-  fs::copy_file(good, truncated);
-  fs::resize_file(truncated, fs::file_size(truncated) - 4000);
   const fs::path text = folder_ / "notes.txt";
   std::ofstream(text) << "not a recording\n";
 
@@ -165,7 +162,6 @@ TEST_F(RendererTest, BadInputLeavesNoOutput) {
     std::string input;
     std::string prefix;
   } cases[] = {
-      {truncated.string(), (folder_ / "t").string()},
       {(folder_ / "missing.wav").string(), (folder_ / "m").string()},
       {text.string(), (folder_ / "x").string()},
       {good.string(), (folder_ / "no-such-folder" / "p").string()},
@@ -174,9 +170,11 @@ TEST_F(RendererTest, BadInputLeavesNoOutput) {
     EXPECT_NE(Render({"--render", c.input, "--out", c.prefix}), 0) << c.input;
     const std::string message = errors_.str();
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-    for (const char* suffix :
-         {"-dopplergram.bmp", "-spectrum.bmp", "-peaks.csv", "-peaks.csv.partial"}) {
-      EXPECT_FALSE(fs::exists(c.prefix + suffix)) << c.prefix + suffix;
+    // Neither the outputs nor a temporary of theirs.
+    const std::string name = fs::path(c.prefix).filename().string();
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string found = entry.path().filename().string();
+      EXPECT_FALSE(found.starts_with(name + "-") || found.starts_with("." + name + "-")) << found;
     }
   }
 }

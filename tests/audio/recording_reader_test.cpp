@@ -322,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that opens well and fails part-way: the good samples before the fault come out
-// exactly, then the end, and Error() says what and where.
+// exactly, then the end, and Error() says what and where. A file cut short is no fault
+// of its samples: Warning() says how far it went.
 struct ReadErrorCase {
   const char* name;
   int format;
@@ -354,7 +355,9 @@ TEST_P(ReadErrorTest, DeliversTheGoodPartThenReports) {
   EXPECT_EQ(reader->FileFrames(), 10000);
   const std::vector<std::int16_t> got = ReadAll(*reader);
   EXPECT_EQ(got, std::vector<std::int16_t>(samples.begin(), samples.begin() + c.delivered));
-  EXPECT_EQ(reader->Error(), WithPath(c.error, path));
+  const bool cut_short = c.cut_bytes > 0;
+  EXPECT_EQ(reader->Error(), cut_short ? "" : WithPath(c.error, path));
+  EXPECT_EQ(reader->Warning(), cut_short ? WithPath(c.error, path) : "");
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -374,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReadErrorTest,
                                            0, -kInf, 0, 0, "{}: sample 0 is infinite"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordingReaderTest, TruncatedFlacDeliversWhatDecodesThenReports) {
+TEST_F(RecordingReaderTest, TruncatedFlacDeliversWhatDecodesThenWarns) {
   const std::string path = dir_.File("rec.flac");
   const std::vector<short> samples = TestSamples(100000);
   WriteRecording(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1, Span(samples));
@@ -387,8 +390,9 @@ TEST_F(RecordingReaderTest, TruncatedFlacDeliversWhatDecodesThenReports) {
   ASSERT_LT(got.size(), samples.size());
   EXPECT_TRUE(std::equal(got.begin(), got.end(), samples.begin()));
   const std::string counts = std::to_string(got.size()) + " of 100000 frames read";
-  EXPECT_TRUE(reader->Error().starts_with(path + " is damaged or truncated: " + counts))
-      << reader->Error();
+  EXPECT_EQ(reader->Error(), "");
+  EXPECT_TRUE(reader->Warning().starts_with(path + " is damaged or truncated: " + counts))
+      << reader->Warning();
 }
 
 // Writers that stream a recording cannot know its length when they write the header,
@@ -450,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Through the resampler, a fault still ends the stream, after the converted good part.
+// A file cut short ends it the same way, with a warning instead.
 struct ResampledFaultCase {
   const char* name;
   int format;
@@ -473,7 +478,8 @@ TEST_P(ResampledFaultTest, EndsAfterTheGoodPart) {
   const std::vector<std::int16_t> got = ReadAll(*reader);
   EXPECT_NEAR(static_cast<double>(got.size()), 4000, 4);
   EXPECT_NEAR(got[got.size() / 2], 8192, 2);
-  EXPECT_EQ(reader->Error(), WithPath(c.error, path));
+  EXPECT_EQ(reader->Error(), c.cut ? "" : WithPath(c.error, path));
+  EXPECT_EQ(reader->Warning(), c.cut ? WithPath(c.error, path) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

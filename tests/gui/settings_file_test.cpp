@@ -43,14 +43,16 @@ TEST_P(ReadTest, GivesTheValuesAndTheMessage) {
 }
 
 const std::string k63Ones(63, '1');
+const std::string kCutAt63Message =
+    "'" + k63Ones + "' is not a sample rate from 4000 to 16000 Hz; 8000 Hz stays in force";
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ReadTest,
     testing::Values(
         ReadCase{"AsWritten", " 8.01250000000000E+0003\r\n2\r\n", 8012.5L, 2, nullptr},
         ReadCase{"NegativeDevice", " 8.00000000000000E+0003\r\n-1\r\n", 8000, -1, nullptr},
-        ReadCase{"BlanksSignAndSmallExponent", "  +1.5e3  \r\n  +7\r\n", 1500, 7, nullptr},
-        ReadCase{"DigitsAroundAPoint", ".5\r\n0\r\n", 0.5L, 0, nullptr},
+        ReadCase{"BlanksSignAndSmallExponent", "  +8.5e3  \r\n  +7\r\n", 8500, 7, nullptr},
+        ReadCase{"NoDigitBeforeThePoint", ".81e4\r\n0\r\n", 8100, 0, nullptr},
         ReadCase{"PointAtTheEnd", "7999.\r\n0\r\n", 7999, 0, nullptr},
         ReadCase{"LineFeedsOnly", "7999.5\n3\n", 7999.5L, 3, nullptr},
         ReadCase{"Empty", "", 8000, 0, "'' is not a valid floating point value"},
@@ -64,10 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "'8000,5' is not a valid floating point value"},
         ReadCase{"RestOfALongLineIsSkipped", "8000" + std::string(59, ' ') + "junk\r\n1\r\n", 8000,
                  1, nullptr},
-        ReadCase{"LongLineCutAt63", std::string(70, '1') + "\r\n0\r\n", TextToFloat(k63Ones), 0,
+        ReadCase{"LongLineCutAt63", std::string(70, '1') + "\r\n0\r\n", 8000, 0,
+                 kCutAt63Message.c_str()},
+        ReadCase{"LongLineCutInsideTheNumber", std::string(59, ' ') + "81250\r\n0\r\n", 8125, 0,
                  nullptr},
-        ReadCase{"LongLineCutInsideTheNumber", std::string(60, ' ') + "8000\r\n0\r\n", 800, 0,
-                 nullptr},
+        // What converts must still be a rate a card runs at, or nothing changes.
+        ReadCase{"RateZero", "0\r\n3\r\n", 8000, 0,
+                 "'0' is not a sample rate from 4000 to 16000 Hz; 8000 Hz stays in force"},
+        ReadCase{"NegativeRate", "-8000\r\n3\r\n", 8000, 0,
+                 "'-8000' is not a sample rate from 4000 to 16000 Hz; 8000 Hz stays in force"},
+        ReadCase{"ADigitTooMany", "80125\r\n3\r\n", 8000, 0,
+                 "'80125' is not a sample rate from 4000 to 16000 Hz; 8000 Hz stays in force"},
+        ReadCase{"JustAboveTheHighest", "16000.001\r\n3\r\n", 8000, 0,
+                 "'16000.001' is not a sample rate from 4000 to 16000 Hz; 8000 Hz stays in force"},
+        ReadCase{"TheLowest", "4000\r\n3\r\n", 4000, 3, nullptr},
+        ReadCase{"TheHighest", "16000\r\n3\r\n", 16000, 3, nullptr},
         ReadCase{"ExponentOutOfRange", "1E5000\r\n0\r\n", 8000, 0,
                  "'1E5000' is not a valid floating point value"},
         ReadCase{"NotANumber", "nan\r\n0\r\n", 8000, 0,
@@ -93,8 +106,13 @@ TEST(SettingsFileTest, AnAbsentOrUnreadableFileChangesNothing) {
   QTemporaryDir folder;
   Receiver rx;
   rx.SetSampleRate(8000);
-  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString()) / "VENNOS.INI", rx));
-  EXPECT_NO_THROW(ReadSettingsFile(fs::path(folder.path().toStdString()), rx));
+  std::string problem;
+  EXPECT_EQ(ReadSettingsFile(fs::path(folder.path().toStdString()) / "VENNOS.INI", rx, problem),
+            SettingsFileState::Absent);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(ReadSettingsFile(fs::path(folder.path().toStdString()), rx, problem),
+            SettingsFileState::NotRead);
+  EXPECT_EQ(problem, "Cannot read " + folder.path().toStdString() + ": not a regular file");
   EXPECT_EQ(rx.SampleRate(), 8000);
   EXPECT_EQ(rx.DeviceIndex(), 0);
 }
@@ -157,7 +175,8 @@ TEST(SettingsFileTest, WritesExactlyTwoLinesEndedByCrLfAndReadsThemBack) {
 
   rx.SetSampleRate(0);
   rx.SetDeviceIndex(0);
-  ReadSettingsFile(path, rx);
+  std::string problem;
+  EXPECT_EQ(ReadSettingsFile(path, rx, problem), SettingsFileState::Read);
   EXPECT_EQ(rx.SampleRate(), 8012.5L);
   EXPECT_EQ(rx.DeviceIndex(), -1);
   EXPECT_EQ(fs::directory_iterator(folder.path().toStdString())->path(), path)
