@@ -256,9 +256,9 @@ int RunRender(const CommandLine& c, std::ostream& err,
   if (auto failure = outputs.Commit()) return fail(*failure);
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {
     const int lost = window.AutoSaveFailures();
-    return fail(*failure + (lost > 1
-                                ? " (and " + std::to_string(lost - 1) + " more auto-saved pictures)"
-                                : ""));
+    if (lost == 1) return fail(*failure);
+    return fail(*failure + " (" + std::to_string(lost) +
+                " auto-saved pictures could not be written)");
   }
   return 0;
 }
