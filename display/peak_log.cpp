@@ -195,11 +195,18 @@ bool PeakLog::Row(const PeakLogEntry& entry) {
 }
 
 bool PeakLog::Close(std::string& error) {
+  bool closed = true;
   if (fd_ >= 0) {
-    if (buffered_ && failure_.empty()) Flush();
-    if (own_fd_ && ::close(fd_) != 0) Fail(errno);
+    if (buffered_ && failure_.empty()) closed = Flush();
+    if (own_fd_ && ::close(fd_) != 0) {
+      Fail(errno);
+      closed = false;
+    }
     fd_ = -1;
   }
-  if (!failure_.empty()) error = failure_;
-  return failure_.empty();
+  // The renderer's file is whole or worthless; a log's lost rows were told
+  // as they were lost.
+  if (buffered_ && !failure_.empty()) closed = false;
+  if (!closed) error = failure_;
+  return closed;
 }

@@ -50,7 +50,8 @@ class PeakLog {
   long long RowsLost() const { return rows_lost_; }
 
   // Writes what is buffered and closes a file it opened itself; false with
-  // Failure() in error if any row was lost or this last step failed.
+  // Failure() in error if this last step failed or, for the renderer's CSV,
+  // any row was lost (Row told the log's own losses as they came).
   bool Close(std::string& error);
 
  private:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -17,11 +19,11 @@
 #include <sstream>
 #include <utility>
 
-#include "dsp/setters.h"
-#include "tests/gui/window_test_fixture.h"
 #include "app/application.h"
 #include "display/peak_log.h"
 #include "display/system_clock.h"
+#include "dsp/setters.h"
+#include "tests/gui/window_test_fixture.h"
 
 namespace {
 
@@ -45,6 +47,13 @@ class ErrorOutput {
   std::ostringstream text_;
   std::streambuf* previous_;
 };
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -230,27 +239,61 @@ TEST_F(UnattendedTest, ALogInAMissingFolderIsToldOnceAndTheRunGoesOn) {
   EXPECT_EQ(form_->Dopplergram().ColumnX(), 20);
 }
 
-TEST_F(UnattendedTest, ALogWhoseWritesFailIsToldOnceAndStops) {
+// A disk that fills: the rows it cannot take are lost, told once, and the
+// log goes on as soon as there is room again; its rows are always whole.
+TEST_F(UnattendedTest, ALogRowTheDiskRefusesIsToldOnceAndLaterRowsAreWrittenAgain) {
+  const std::string log = Path("peaks.csv");
   Start();
-  form_->autosave_folder = PictureFolder();
-  form_->AutoSave1->trigger();
-  // A full disk: the device takes the file open and refuses every byte.
-  auto full = std::make_unique<PeakLog>();
-  std::string error;
-  ASSERT_TRUE(full->Append("/dev/full", error)) << error;
-  form_->SetPeakLog(std::move(full));
+  form_->log_name = QString::fromStdString(log);
+  form_->LogPeaks1->trigger();
+  Ticks(5);
 
   ErrorOutput errors;
-  Ticks(800);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit full = saved;
+  full.rlim_cur = std::filesystem::file_size(log) + 50;  // half a row
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  Ticks(10);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
   QCoreApplication::processEvents();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_TRUE(boxes_.boxes[0].text.contains("/dev/full")) << boxes_.boxes[0].text.toStdString();
-  EXPECT_TRUE(boxes_.boxes[0].text.endsWith("Peak logging has stopped."));
+  EXPECT_EQ(boxes_.boxes[0].text.toStdString(),
+            "Cannot write " + log +
+                ": File too large. Rows are lost until the log can be written again.");
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();
-  EXPECT_FALSE(form_->LogPeaks1->isChecked());
-  // Everything else went on.
-  EXPECT_EQ(Pictures(form_->autosave_folder).size(), 1);
-  EXPECT_EQ(form_->Dopplergram().ColumnX(), DopplergramView::kViewWidth);
+  EXPECT_TRUE(form_->LogPeaks1->isChecked());
+
+  Ticks(5);
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_EQ(lines.size(), 1u + 5u + 5u);
+  EXPECT_EQ(lines[5].substr(0, 24), "2026-12-17T07:00:04.000,");
+  EXPECT_EQ(lines[6].substr(0, 24), "2026-12-17T07:00:15.000,");
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7);
+  Stop();
+  // Told once while it lasted; closing does not tell it again.
+  EXPECT_EQ(errors.Lines(), 1) << errors.Text();
+}
+
+// Nobody is there to press OK: what would wait in a box is told on standard
+// error, and the run goes on.
+TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {
+  const ErrorOutput errors;
+  backend_.refusal = "Device unavailable";
+  unattended_ = true;
+  Start("abc\r\n0\r\n");
+  form_->StartAutoSave(PictureFolder().toStdString(), false);
+  ASSERT_TRUE(QDir(PictureFolder()).removeRecursively());
+  Ticks(792);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes_.boxes.empty());
+  const std::vector<std::string> lines = TextLines(errors.Text());
+  ASSERT_EQ(lines.size(), 3u) << errors.Text();
+  EXPECT_EQ(lines[0], "Vennoscope: 'abc' is not a valid floating point value.");
+  EXPECT_EQ(lines[1], "Vennoscope: SOUNDCARD: Device unavailable");
+  EXPECT_TRUE(lines[2].starts_with("Vennoscope: Cannot write ")) << lines[2];
 }
 
 // --- Command line ---------------------------------------------------------------

@@ -103,6 +103,7 @@ class WindowTest : public testing::Test {
     if (contents) std::ofstream(settings_path_, std::ios::binary) << *contents;
     form_ = std::make_unique<TestForm>(clock_, locale_);
     form_->SetSettingsFile(settings_path_);
+    form_->SetUnattended(unattended_);
     form_->FormCreate();
     form_->show();
   }
@@ -129,6 +130,8 @@ class WindowTest : public testing::Test {
   QTemporaryDir folder_;
   std::filesystem::path settings_path_;
   std::unique_ptr<TestForm> form_;
+  // Whether the next Start makes a window for an unattended run.
+  bool unattended_ = false;
 
  private:
   const PictureFont* previous_font_ = nullptr;

@@ -144,9 +144,7 @@ TEST(PeakLogRowTest, ARowThatCannotBeWrittenWholeIsTakenBackAndTheNextTriedAgain
   EXPECT_TRUE(log.Row(Entry(1)));
   EXPECT_EQ(ReadBytes(path), kHeader + Rows(2));
   EXPECT_EQ(log.RowsLost(), 1);
-  // The log as a whole was not complete: closing says so.
-  EXPECT_FALSE(log.Close(error));
-  EXPECT_EQ(error, "Cannot write " + path + ": File too large");
+  EXPECT_TRUE(log.Close(error)) << error;
 }
 
 }  // namespace
