@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "display/capture_clock.h"
 #include "display/peak_log.h"
 #include "display/system_clock.h"
 #include "dsp/setters.h"
@@ -294,6 +295,44 @@ TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {
   EXPECT_EQ(lines[0], "Vennoscope: 'abc' is not a valid floating point value.");
   EXPECT_EQ(lines[1], "Vennoscope: SOUNDCARD: Device unavailable");
   EXPECT_TRUE(lines[2].starts_with("Vennoscope: Cannot write ")) << lines[2];
+}
+
+// The capture delivers its buffers when it can, several at once on a busy
+// desktop: the rows still follow the samples, one tick (32 ms) apart.
+TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) {
+  constexpr std::int64_t kSeven = 1797490800000;  // 2026-12-17T07:00:00Z
+  std::int64_t wall = kSeven;
+  std::ostringstream drift;
+  CaptureClock capture(SystemClock::Zone::Utc, drift, [&] { return wall; });
+  form_ = std::make_unique<TestForm>(capture, locale_);
+  form_->SetSettingsFile(settings_path_);
+  form_->SetCaptureClock(&capture);
+  form_->FormCreate();
+  const std::string log = Path("peaks.csv");
+  form_->log_name = QString::fromStdString(log);
+  form_->LogPeaks1->trigger();
+  ASSERT_NE(backend_.device, nullptr);
+
+  // Five buffers of 64 ms at a time, delivered at uneven moments.
+  const std::vector<std::int16_t> buffers(5 * 512, 1000);
+  for (int burst = 0; burst < 40; ++burst) {
+    wall = kSeven + 320 * (burst + 1) + 45 * (burst % 3);
+    backend_.device->filler.Write(buffers.data(), buffers.size());
+    DeliverCaptureBuffers();
+  }
+  Stop();
+
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_EQ(lines.size(), 1u + 40 * 5 * 2);
+  const auto milliseconds = [](const std::string& row) {
+    return ((std::stoi(row.substr(11, 2)) * 60 + std::stoi(row.substr(14, 2))) * 60 +
+            std::stoi(row.substr(17, 2))) *
+               1000 +
+           std::stoi(row.substr(20, 3));
+  };
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    ASSERT_EQ(milliseconds(lines[i]) - milliseconds(lines[i - 1]), 32) << lines[i];
+  EXPECT_EQ(drift.str(), "");
 }
 
 // --- Command line ---------------------------------------------------------------
