@@ -68,6 +68,11 @@ class PlantedFolder {
       entry.mode = info.st_mode & 07777;
       if (S_ISLNK(info.st_mode)) {
         entry.content = std::filesystem::read_symlink(path).string();
+      } else if (S_ISREG(info.st_mode) && info.st_size > kLargeFile) {
+        // A program or a long recording: its size and time stand for its bytes.
+        entry.content = std::to_string(info.st_size) + " bytes, modified " +
+                        std::to_string(info.st_mtim.tv_sec) + "." +
+                        std::to_string(info.st_mtim.tv_nsec);
       } else if (S_ISREG(info.st_mode)) {
         std::ifstream file(path, std::ios::binary);
         entry.content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -100,8 +105,12 @@ class PlantedFolder {
     if (::mount("venno-test", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
       return "cannot mount a small file system here (" + std::string(std::strerror(errno)) + ")";
     mounts_.push_back(path);
-    if (read_only &&
-        ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options.c_str()) != 0)
+    return read_only ? RemountReadOnly(name) : std::nullopt;
+  }
+
+  // Makes the file system mounted at name read-only.
+  std::optional<std::string> RemountReadOnly(const std::string& name) {
+    if (::mount(nullptr, Path(name).c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
       return "cannot make a file system read-only here (" + std::string(std::strerror(errno)) +
              ")";
     return std::nullopt;
@@ -119,6 +128,8 @@ class PlantedFolder {
   }
 
  private:
+  static constexpr off_t kLargeFile = 1 << 20;
+
   std::filesystem::path root_;
   std::vector<std::string> mounts_;
 };

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/peak_log.h"
+#include "tests/audio/recording_test_files.h"
+#include "tests/hostile/planted_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Longer than any case needs by far: a run still going then has hung.
+constexpr auto kHung = 60s;
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  bool hung = false;
+  std::vector<std::string> lines;  // standard error
+};
+
+// Runs the program as a user would, on the offscreen platform, with its
+// configuration folder, home and runtime folder in the case's folder. A
+// signal may be sent after a while; a run that goes on past kHung is killed.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const PlantedFolder& folder, std::optional<std::pair<int, std::chrono::milliseconds>>
+                                                    signal_after = std::nullopt) {
+  Outcome outcome;
+  PlantedFolder scratch;  // standard error goes here, outside what is compared
+  const std::string errors = scratch.Path("errors");
+  const std::string runtime = scratch.Path("runtime");
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    for (const char* name : {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "HOME=", "XDG_RUNTIME_DIR="})
+      if (text.starts_with(name)) goto skip;
+    environment.push_back(text);
+  skip:;
+  }
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  environment.push_back("XDG_CONFIG_HOME=" + folder.Path("config"));
+  environment.push_back("HOME=" + folder.Path("home"));
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+  // The sound libraries leak a little; the window's own tests check our code.
+  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> env;
+  for (std::string& text : environment) env.push_back(text.data());
+  env.push_back(nullptr);
+  std::vector<std::string> arguments = {program};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : arguments) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+    return outcome;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  bool signalled = false;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (signal_after && !signalled && now - start >= signal_after->second) {
+      ::kill(child, signal_after->first);
+      signalled = true;
+    }
+    if (now - start > kHung) {
+      outcome.hung = true;
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.lines = TextLines(ReadBytes(errors));
+  return outcome;
+}
+
+// The program, beside the settings file it reads: a hard link to the one
+// built where the file system allows, else a copy.
+std::string PlaceProgram(PlantedFolder& folder, const std::string& dir = "bin") {
+  fs::create_directories(folder.Path(dir));
+  const std::string program = folder.Path(dir + "/vennoscope");
+  if (::link(VENNO_PROGRAM, program.c_str()) != 0) fs::copy_file(VENNO_PROGRAM, program);
+  return program;
+}
+
+void Wav(const std::string& path, int seconds, int rate = 8000) {
+  std::vector<double> samples(std::size_t(seconds) * rate);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = 0.4 * std::sin(2 * std::numbers::pi * 1725 * double(i) / rate);
+  WriteRecording(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, std::span<const double>(samples));
+}
+
+// One hostile case for the whole program: what it plants and the command
+// line it then gives, and what must come of it.
+struct ProgramCase {
+  const char* name;
+  // Plants what the case needs (the program is already at bin/vennoscope)
+  // and gives the arguments, "%" standing for the folder.
+  std::function<std::vector<std::string>(PlantedFolder& folder)> plant;
+  int status = 0;
+  // The program's own lines on standard error ("Vennoscope: " or
+  // "vennoscope: " and the message), "%" for the folder; other lines are the
+  // toolkit's own notes and are not looked at.
+  std::vector<std::string> messages = {};
+  // Entries that may change, relative to the folder; one ending in "*" stands
+  // for all that begin so.
+  std::vector<std::string> changed = {};
+  // Whether a run that does not open the sound card may say so (device 0 is
+  // whatever this machine has).
+  bool sound_card_may_fail = false;
+  std::optional<std::pair<int, std::chrono::milliseconds>> signal = std::nullopt;
+  std::function<std::optional<std::string>(PlantedFolder& folder)> prepare = nullptr;
+  std::function<void(const PlantedFolder& folder)> check = nullptr;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string WithFolder(std::string text, const std::string& folder) {
+  for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos; at += folder.size())
+    text.replace(at, 1, folder);
+  return text;
+}
+
+class ProgramTest : public testing::TestWithParam<ProgramCase> {
+ protected:
+  PlantedFolder folder_;
+};
+
+TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
+  const ProgramCase& c = GetParam();
+  const std::string root = folder_.Root().string();
+  const std::string program = PlaceProgram(folder_);
+  if (c.prepare) {
+    if (const std::optional<std::string> reason = c.prepare(folder_)) GTEST_SKIP() << *reason;
+  }
+  std::vector<std::string> args = c.plant(folder_);
+  for (std::string& arg : args) arg = WithFolder(arg, root);
+  const PlantedFolder::Snapshot before = folder_.Take();
+
+  const Outcome outcome = RunProgram(program, args, folder_, c.signal);
+  ASSERT_FALSE(outcome.hung) << "still running after " << kHung.count() << " s";
+  EXPECT_EQ(outcome.status, c.status);
+
+  std::vector<std::string> ours;
+  for (const std::string& line : outcome.lines) {
+    if (!line.starts_with("Vennoscope: ") && !line.starts_with("vennoscope: ")) continue;
+    if (c.sound_card_may_fail && line.starts_with("Vennoscope: SOUNDCARD: ")) continue;
+    ours.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& message : c.messages) expected.push_back(WithFolder(message, root));
+  ASSERT_EQ(ours.size(), expected.size()) << testing::PrintToString(outcome.lines);
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (expected[i].ends_with('*')) {
+      EXPECT_TRUE(ours[i].starts_with(expected[i].substr(0, expected[i].size() - 1))) << ours[i];
+    } else {
+      EXPECT_EQ(ours[i], expected[i]);
+    }
+  }
+
+  for (const std::string& name : PlantedFolder::Changes(before, folder_.Take())) {
+    bool allowed = false;
+    for (const std::string& may : c.changed) {
+      allowed = allowed || name == may ||
+                (may.ends_with('*') && name.starts_with(may.substr(0, may.size() - 1)));
+    }
+    EXPECT_TRUE(allowed) << name << " changed";
+  }
+  if (c.check) c.check(folder_);
+}
+
+const std::string kBadDevice = " 8.01250000000000E+0003\r\n2147483647\r\n";
+const char* const kKeptAside =
+    "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as %/bin/VENNOS.INI.bad.";
+
+const ProgramCase kCases[] = {
+    // Nothing waits for a person in an unattended run.
+    {.name = "ARecordingThatCannotBeReplayedEndsTheRunAtOnce",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("rate0.wav"), 1);
+           PatchLittleEndian(folder.Path("rate0.wav"), 24, 0, 4);
+           return std::vector<std::string>{"--input", "%/rate0.wav", "--duration", "2"};
+         },
+     .status = 1,
+     .messages = {"Vennoscope: %/rate0.wav has a sample rate of 0 Hz, outside 1000 to 768000 Hz"}},
+    {.name = "ASoundCardThatWillNotOpenIsToldAndTheRunEndsOnTime",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("bin/VENNOS.INI"), kBadDevice);
+           return std::vector<std::string>{"--duration", "1"};
+         },
+     .messages = {"Vennoscope: SOUNDCARD: Invalid device"}},
+    // The settings file: never waited for, never read whole when it is no file.
+    {.name = "APipeAsTheSettingsFile",
+     .plant =
+         [](PlantedFolder& folder) {
+           EXPECT_EQ(::mkfifo(folder.Path("bin/VENNOS.INI").c_str(), 0600), 0);
+           return std::vector<std::string>{"--duration", "1"};
+         },
+     .messages = {"Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default "
+                  "settings are used.",
+                  kKeptAside},
+     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
+     .sound_card_may_fail = true,
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_TRUE(fs::is_fifo(folder.Path("bin/VENNOS.INI.bad")));
+           EXPECT_EQ(ReadBytes(folder.Path("bin/VENNOS.INI")), " 8.00000000000000E+0003\r\n0\r\n");
+         }},
+    {.name = "ALinkToDevZeroAsTheSettingsFile",
+     .plant =
+         [](PlantedFolder& folder) {
+           fs::create_symlink("/dev/zero", folder.Path("bin/VENNOS.INI"));
+           return std::vector<std::string>{"--duration", "1"};
+         },
+     .messages = {"Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default "
+                  "settings are used.",
+                  kKeptAside},
+     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
+     .sound_card_may_fail = true,
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_EQ(fs::read_symlink(folder.Path("bin/VENNOS.INI.bad")), "/dev/zero");
+         }},
+    // An installed program's folder takes no file, but its calibration is read.
+    {.name = "AReadOnlyProgramFolderWithSettingsInIt",
+     .plant = [](PlantedFolder&) { return std::vector<std::string>{"--duration", "1"}; },
+     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .changed = {"config*"},
+     .prepare =
+         [](PlantedFolder& folder) -> std::optional<std::string> {
+           if (::geteuid() != 0) {
+             WriteBytes(folder.Path("bin/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
+             fs::permissions(folder.Path("bin"), fs::perms::owner_read | fs::perms::owner_exec);
+             return std::nullopt;
+           }
+           // Root writes anywhere but on a read-only file system: the program
+           // and its settings go on one, reached as bin.
+           if (auto reason = folder.MountSmall("installed", 1 << 20, false)) return reason;
+           fs::copy_file(VENNO_PROGRAM, folder.Path("installed/vennoscope"));
+           WriteBytes(folder.Path("installed/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
+           fs::remove_all(folder.Path("bin"));
+           fs::create_symlink("installed", folder.Path("bin"));
+           return folder.RemountReadOnly("installed");
+         },
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_EQ(ReadBytes(folder.Path("config/vennoscope/VENNOS.INI")), kBadDevice);
+         }},
+    // SIGHUP (a terminal or ssh session closed) ends the run as Quit does.
+    {.name = "HangUpWritesTheLastPicture",
+     .plant = [](PlantedFolder& folder) {
+        fs::create_directory(folder.Path("pictures"));
+        return std::vector<std::string>{"--demo", "--autosave", "%/pictures", "--duration", "60"};
+      },
+     .changed = {"pictures/*"},
+     .signal = std::make_pair(SIGHUP, 3000ms),
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_FALSE(fs::is_empty(folder.Path("pictures")));
+         }},
+    {.name = "HangUpWritesTheSettings",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("bin/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
+           return std::vector<std::string>{"--duration", "60"};
+         },
+     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .changed = {"bin/VENNOS.INI"},
+     .signal = std::make_pair(SIGHUP, 3000ms),
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_EQ(ReadBytes(folder.Path("bin/VENNOS.INI")), kBadDevice);
+         }},
+    // The peak log: never under another program's header, never glued to a
+    // cut row, never named so that its message fakes another line.
+    {.name = "AnotherProgramsCsvAsTheLog",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("notes.csv"), "date,value\n2026-12-17,3\n");
+           return std::vector<std::string>{"--demo", "--log", "%/notes.csv", "--duration", "5"};
+         },
+     .status = 2,
+     .messages = {"vennoscope: --log: Cannot add rows to %/notes.csv: its first line is not the "
+                  "peak log's header time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_"
+                  "peak_hz,noise_floor_db"}},
+    {.name = "ALogWhoseLastRowWasCutShort",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("peaks.csv"),
+                      std::string(PeakLog::kHeader) + "\n2026-12-17T07:00:05.0");
+           return std::vector<std::string>{"--demo", "--log", "%/peaks.csv", "--duration", "2"};
+         },
+     .changed = {"peaks.csv"},
+     .check =
+         [](const PlantedFolder& folder) {
+           const std::vector<std::string> lines = TextLines(ReadBytes(folder.Path("peaks.csv")));
+           ASSERT_GT(lines.size(), 3u);
+           EXPECT_EQ(lines[1], "2026-12-17T07:00:05.0");
+           for (std::size_t i = 2; i < lines.size(); ++i)
+             EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 7) << lines[i];
+         }},
+    {.name = "ALogNameWithANewline",
+     .plant = [](PlantedFolder&) {
+        return std::vector<std::string>{"--demo", "--log", "%/missing/a\nvennoscope: b.csv",
+                                        "--duration", "5"};
+      },
+     .status = 2,
+     .messages = {"vennoscope: --log: Cannot write '%/missing/a\\nvennoscope: b.csv': No such "
+                  "file or directory"}},
+    // A render stopped by a signal leaves nothing of its own behind.
+    {.name = "ARenderStoppedBySigtermLeavesNoTemporary",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("long.wav"), 1800);
+           return std::vector<std::string>{"--render", "%/long.wav", "--out", "%/out"};
+         },
+     .status = 128 + SIGTERM,
+     .messages = {"vennoscope: stopped by a signal (Terminated) before the end of the recording; "
+                  "no output written"},
+     .signal = std::make_pair(SIGTERM, 1000ms)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ProgramTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two renders into one prefix at once: each writes its own temporaries, so
+// that rows never mix and neither removes what the other wrote; the three
+// files in place afterwards are all of one run.
+TEST(TwoRendersTest, IntoOnePrefixNeverMixOrDeleteEachOthersResults) {
+  PlantedFolder folder;
+  const std::string program = PlaceProgram(folder);
+  Wav(folder.Path("short.wav"), 20);
+  Wav(folder.Path("long.wav"), 40);
+  // Rendered to its last sample, which is no number: it fails at the very end.
+  std::vector<double> broken(30 * 8000, 0.25);
+  broken.back() = std::nan("");
+  WriteRecording(folder.Path("broken.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1,
+                 std::span<const double>(broken));
+  const std::string prefix = folder.Path("out");
+  // Each alone, for comparison.
+  for (const char* name : {"short", "long"}) {
+    const Outcome alone = RunProgram(
+        program, {"--render", folder.Path(name + std::string(".wav")), "--out", folder.Path(name)},
+        folder);
+    ASSERT_EQ(alone.status, 0) << testing::PrintToString(alone.lines);
+  }
+
+  std::vector<std::thread> runs;
+  std::vector<Outcome> outcomes(3);
+  const char* inputs[] = {"short.wav", "long.wav", "broken.wav"};
+  for (int i = 0; i < 3; ++i) {
+    runs.emplace_back([&, i] {
+      outcomes[i] =
+          RunProgram(program, {"--render", folder.Path(inputs[i]), "--out", prefix}, folder);
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(outcomes[0].status, 0);
+  EXPECT_EQ(outcomes[1].status, 0);
+  EXPECT_EQ(outcomes[2].status, 1);
+
+  // The three files are those of one of the two good runs, byte for byte.
+  const auto same = [&](const std::string& alone) {
+    for (const char* suffix : {"-dopplergram.bmp", "-spectrum.bmp", "-peaks.csv"}) {
+      if (ReadBytes(prefix + suffix) != ReadBytes(folder.Path(alone) + suffix)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same("short") || same("long"));
+  // Nothing else is left: no temporary of any of them.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Root())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("short-") && !name.starts_with("long-")) names.insert(name);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"bin", "short.wav", "long.wav", "broken.wav",
+                                          "out-dopplergram.bmp", "out-spectrum.bmp",
+                                          "out-peaks.csv"}));
+}
+
+}  // namespace
