@@ -145,6 +145,8 @@ bool RawReadable(int subtype) {
     case SF_FORMAT_PCM_32:
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
       return true;
     default:
       return false;
@@ -392,7 +394,7 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
   const int major = info.format & SF_FORMAT_TYPEMASK;
   if (oversize_bytes >= 0 && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
       !impl->OpenOversize(oversize_bytes, header)) {
-    const std::int64_t stated = info.frames * header.block_align;
+    const std::int64_t stated = header.data_bytes;
     impl->warning = name + " holds " + std::to_string(oversize_bytes) +
                     " bytes of samples, more than its header can state; " +
                     std::to_string(oversize_bytes - stated) + " bytes after the first " +

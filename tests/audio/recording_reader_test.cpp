@@ -490,4 +490,58 @@ INSTANTIATE_TEST_SUITE_P(
                                        "{} is truncated: 22050 of 44100 frames read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A WAV with more than 4 GB of samples, which a recorder writing plain WAV
+// leaves with a data size that wrapped at 32 bits or stands at its largest:
+// the reader claims every sample the file holds and starts at the first.
+struct OversizeCase {
+  const char* name;
+  std::uint32_t stated_size;
+};
+
+class OversizeTest : public RecordingReaderTest,
+                     public testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(OversizeTest, ClaimsWhatTheFileHoldsBeyond4GB) {
+  const std::string path = dir_.File("night.wav");
+  const std::vector<short> head = TestSamples(8000);
+  if (!WriteOversizeWav(path, GetParam().stated_size, Span(head), {}))
+    GTEST_SKIP() << "the temporary folder holds no file of more than 4 GB";
+  auto reader = OpenOk(path);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->FileFrames(), std::int64_t(kOversizeDataBytes / 2));
+  EXPECT_EQ(reader->Warning(), "");
+  std::vector<std::int16_t> first(8000);
+  ASSERT_EQ(reader->Read(first.data(), first.size()), first.size());
+  EXPECT_EQ(first, std::vector<std::int16_t>(head.begin(), head.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizeTest,
+                         testing::Values(OversizeCase{"Wrapped", std::uint32_t(kOversizeDataBytes)},
+                                         OversizeCase{"AllOnes", 0xFFFFFFFF},
+                                         OversizeCase{"Zero", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An encoding libsndfile cannot read bare: what lies past the stated size
+// cannot be read, and the warning says how much that is.
+TEST_F(RecordingReaderTest, AnOversizeWavInAnEncodingReadOnlyWithItsHeaderSaysWhatIsLeft) {
+  const std::string path = dir_.File("night.wav");
+  const std::vector<short> samples = TestSamples(8000);
+  WriteRecording(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 8000, 1, Span(samples));
+  const std::uint64_t small = std::filesystem::file_size(path);
+  std::error_code error;
+  std::filesystem::resize_file(path, small + (std::uint64_t{1} << 32), error);
+  if (error) GTEST_SKIP() << "the temporary folder holds no file of more than 4 GB";
+
+  auto reader = OpenOk(path);
+  ASSERT_NE(reader, nullptr);
+  const std::string& warning = reader->Warning();
+  EXPECT_TRUE(warning.starts_with(path + " holds ")) << warning;
+  EXPECT_NE(warning.find(" bytes of samples, more than its header can state; 4294967296 bytes "
+                         "after the first "),
+            std::string::npos)
+      << warning;
+  EXPECT_TRUE(warning.ends_with(" cannot be read")) << warning;
+  EXPECT_EQ(std::int64_t(ReadAll(*reader).size()), reader->FileFrames());
+}
+
 }  // namespace

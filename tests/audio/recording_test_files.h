@@ -70,3 +70,34 @@ inline void PatchLittleEndian(const std::string& path, std::streamoff offset, st
 inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
+
+// The bytes a 16-bit mono WAV at 8000 Hz holds beyond 4 GB: two seconds more
+// than 32 bits can count.
+inline constexpr std::uint64_t kOversizeDataBytes = (std::uint64_t{1} << 32) + 32000;
+
+// A 16-bit mono WAV at 8000 Hz of kOversizeDataBytes of samples, with
+// stated_size in its data chunk's 32-bit size: head at the start, tail at the
+// very end and silence between, which the file system keeps as a hole, so
+// that the file takes no room. False when the file system cannot hold it.
+inline bool WriteOversizeWav(const std::string& path, std::uint32_t stated_size,
+                             std::span<const short> head, std::span<const short> tail) {
+  unsigned char header[44] = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W', 'A', 'V',
+                              'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                              1,   0,   0x40, 0x1F, 0,   0,   0x80, 0x3E, 0,   0,   2,
+                              0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
+  const auto put32 = [&](int at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  };
+  put32(4, 36 + stated_size);
+  put32(40, stated_size);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(header), sizeof header);
+  file.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size_bytes()));
+  file.close();
+  std::error_code error;
+  std::filesystem::resize_file(path, sizeof header + kOversizeDataBytes - tail.size_bytes(), error);
+  if (error) return false;
+  std::ofstream end(path, std::ios::binary | std::ios::app);
+  end.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size_bytes()));
+  return bool(end);
+}
