@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/bare_samples.h"
 #include "dsp/quoted_name.h"
 
 namespace {
@@ -120,79 +121,6 @@ bool RateInRange(long long rate) {
   return rate >= kMinFileRate && rate <= kMaxFileRate;
 }
 
-// The bytes of a WAV's data chunk when it holds more than its 32-bit size can
-// state: the file from the chunk on, less what the stated size leaves for
-// chunks after it (writers that wrap the size modulo 2^32 keep its low bits).
-// -1 when the size can be stated and libsndfile reads the chunk whole.
-std::int64_t OversizeDataBytes(const WaveHeader& header, std::uint64_t file_size) {
-  constexpr std::uint64_t kStatable = 0xFFFFFFFFu;
-  if (!header.has_data || file_size <= header.data_offset) return -1;
-  const std::uint64_t available = file_size - header.data_offset;
-  if (available <= kStatable) return -1;
-  const std::uint32_t stated = header.data_bytes;
-  if (stated == 0 || stated == 0x7FFFFFFFu || stated == 0xFFFFFFFFu)
-    return static_cast<std::int64_t>(available);
-  const std::uint64_t wraps = (available - stated) >> 32;
-  return static_cast<std::int64_t>(stated + (wraps << 32));
-}
-
-// The raw encodings libsndfile can read from a bare run of WAV data bytes.
-bool RawReadable(int subtype) {
-  switch (subtype) {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A run of bytes of the file, shown to libsndfile as a file of its own.
-struct ByteRange {
-  int fd = -1;
-  sf_count_t start = 0;
-  sf_count_t length = 0;
-  sf_count_t position = 0;
-};
-
-sf_count_t RangeLength(void* range) {
-  return static_cast<ByteRange*>(range)->length;
-}
-
-sf_count_t RangeSeek(sf_count_t offset, int whence, void* data) {
-  auto& range = *static_cast<ByteRange*>(data);
-  const sf_count_t base = whence == SEEK_CUR   ? range.position
-                          : whence == SEEK_END ? range.length
-                                               : 0;
-  range.position = std::clamp<sf_count_t>(base + offset, 0, range.length);
-  return range.position;
-}
-
-sf_count_t RangeRead(void* out, sf_count_t count, void* data) {
-  auto& range = *static_cast<ByteRange*>(data);
-  count = std::min(count, range.length - range.position);
-  if (count <= 0) return 0;
-  const ssize_t got = pread(range.fd, out, static_cast<std::size_t>(count),
-                            static_cast<off_t>(range.start + range.position));
-  if (got <= 0) return 0;
-  range.position += got;
-  return got;
-}
-
-sf_count_t RangeWrite(const void*, sf_count_t, void*) {
-  return 0;
-}
-
-sf_count_t RangeTell(void* range) {
-  return static_cast<ByteRange*>(range)->position;
-}
-
 }  // namespace
 
 struct RecordingReader::Impl {
@@ -236,16 +164,12 @@ struct RecordingReader::Impl {
   // Reads the oversize data chunk as bare samples of the encoding the header
   // names; false when libsndfile cannot read that encoding bare.
   bool OpenOversize(std::int64_t bytes, const WaveHeader& header) {
-    const int subtype = info.format & SF_FORMAT_SUBMASK;
-    if (!RawReadable(subtype) || header.block_align == 0) return false;
-    SF_INFO raw{};
-    raw.samplerate = info.samplerate;
-    raw.channels = info.channels;
-    raw.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+    if (header.block_align == 0) return false;
     oversize.start = static_cast<sf_count_t>(header.data_offset);
     oversize.length = bytes - bytes % header.block_align;
-    static SF_VIRTUAL_IO io{RangeLength, RangeSeek, RangeRead, RangeWrite, RangeTell};
-    SNDFILE* whole = sf_open_virtual(&io, SFM_READ, &raw, &oversize);
+    SF_INFO raw{};
+    SNDFILE* whole = OpenBareSamples(oversize, info.format & SF_FORMAT_SUBMASK, info.samplerate,
+                                     info.channels, raw);
     if (!whole) return false;
     sf_close(file);
     file = whole;
@@ -362,7 +286,9 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
                                 : WaveHeader{};
 
   const std::int64_t oversize_bytes =
-      S_ISREG(st.st_mode) ? OversizeDataBytes(header, static_cast<std::uint64_t>(st.st_size)) : -1;
+      S_ISREG(st.st_mode) && header.has_data
+          ? OversizeDataBytes(header.data_bytes, header.data_offset, std::uint64_t(st.st_size))
+          : -1;
   if (oversize_bytes >= 0) impl->oversize.fd = fcntl(impl->fd, F_DUPFD_CLOEXEC, 0);
 
   // libsndfile owns the descriptor from here: it closes it in sf_close, and also when

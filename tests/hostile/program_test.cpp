@@ -205,8 +205,10 @@ TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
 }
 
 const std::string kBadDevice = " 8.01250000000000E+0003\r\n2147483647\r\n";
-const char* const kKeptAside =
-    "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as %/bin/VENNOS.INI.bad.";
+// Said of a settings file that is no file: at start-up, and when it is put aside at the end.
+const std::vector<std::string> kNotAFileKeptAside = {
+    "Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default settings are used.",
+    "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as %/bin/VENNOS.INI.bad."};
 
 const ProgramCase kCases[] = {
     // Nothing waits for a person in an unattended run.
@@ -233,9 +235,7 @@ const ProgramCase kCases[] = {
            EXPECT_EQ(::mkfifo(folder.Path("bin/VENNOS.INI").c_str(), 0600), 0);
            return std::vector<std::string>{"--duration", "1"};
          },
-     .messages = {"Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default "
-                  "settings are used.",
-                  kKeptAside},
+     .messages = kNotAFileKeptAside,
      .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
      .sound_card_may_fail = true,
      .check =
@@ -249,9 +249,7 @@ const ProgramCase kCases[] = {
            fs::create_symlink("/dev/zero", folder.Path("bin/VENNOS.INI"));
            return std::vector<std::string>{"--duration", "1"};
          },
-     .messages = {"Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default "
-                  "settings are used.",
-                  kKeptAside},
+     .messages = kNotAFileKeptAside,
      .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
      .sound_card_may_fail = true,
      .check =
@@ -260,41 +258,43 @@ const ProgramCase kCases[] = {
          }},
     // An installed program's folder takes no file, but its calibration is read.
     {.name = "AReadOnlyProgramFolderWithSettingsInIt",
-     .plant = [](PlantedFolder&) { return std::vector<std::string>{"--duration", "1"}; },
+     .plant =
+         [](PlantedFolder&) {
+           return std::vector<std::string>{"--duration", "1"};
+         },
      .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"config*"},
-     .prepare =
-         [](PlantedFolder& folder) -> std::optional<std::string> {
-           if (::geteuid() != 0) {
-             WriteBytes(folder.Path("bin/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
-             fs::permissions(folder.Path("bin"), fs::perms::owner_read | fs::perms::owner_exec);
-             return std::nullopt;
-           }
-           // Root writes anywhere but on a read-only file system: the program
-           // and its settings go on one, reached as bin.
-           if (auto reason = folder.MountSmall("installed", 1 << 20, false)) return reason;
-           fs::copy_file(VENNO_PROGRAM, folder.Path("installed/vennoscope"));
-           WriteBytes(folder.Path("installed/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
-           fs::remove_all(folder.Path("bin"));
-           fs::create_symlink("installed", folder.Path("bin"));
-           return folder.RemountReadOnly("installed");
-         },
+     .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
+       if (::geteuid() != 0) {
+         WriteBytes(folder.Path("bin/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
+         fs::permissions(folder.Path("bin"), fs::perms::owner_read | fs::perms::owner_exec);
+         return std::nullopt;
+       }
+       // Root writes anywhere but on a read-only file system: the program
+       // and its settings go on one, reached as bin.
+       if (auto reason = folder.MountSmall("installed", 1 << 20, false)) return reason;
+       fs::copy_file(VENNO_PROGRAM, folder.Path("installed/vennoscope"));
+       WriteBytes(folder.Path("installed/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
+       fs::remove_all(folder.Path("bin"));
+       fs::create_symlink("installed", folder.Path("bin"));
+       return folder.RemountReadOnly("installed");
+     },
      .check =
          [](const PlantedFolder& folder) {
            EXPECT_EQ(ReadBytes(folder.Path("config/vennoscope/VENNOS.INI")), kBadDevice);
          }},
     // SIGHUP (a terminal or ssh session closed) ends the run as Quit does.
     {.name = "HangUpWritesTheLastPicture",
-     .plant = [](PlantedFolder& folder) {
-        fs::create_directory(folder.Path("pictures"));
-        return std::vector<std::string>{"--demo", "--autosave", "%/pictures", "--duration", "60"};
-      },
+     .plant =
+         [](PlantedFolder& folder) {
+           fs::create_directory(folder.Path("pictures"));
+           return std::vector<std::string>{"--demo", "--autosave", "%/pictures", "--duration",
+                                           "60"};
+         },
      .changed = {"pictures/*"},
      .signal = std::make_pair(SIGHUP, 3000ms),
      .check =
-         [](const PlantedFolder& folder) {
-           EXPECT_FALSE(fs::is_empty(folder.Path("pictures")));
-         }},
+         [](const PlantedFolder& folder) { EXPECT_FALSE(fs::is_empty(folder.Path("pictures"))); }},
     {.name = "HangUpWritesTheSettings",
      .plant =
          [](PlantedFolder& folder) {
@@ -337,10 +337,11 @@ const ProgramCase kCases[] = {
              EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 7) << lines[i];
          }},
     {.name = "ALogNameWithANewline",
-     .plant = [](PlantedFolder&) {
-        return std::vector<std::string>{"--demo", "--log", "%/missing/a\nvennoscope: b.csv",
-                                        "--duration", "5"};
-      },
+     .plant =
+         [](PlantedFolder&) {
+           return std::vector<std::string>{"--demo", "--log", "%/missing/a\nvennoscope: b.csv",
+                                           "--duration", "5"};
+         },
      .status = 2,
      .messages = {"vennoscope: --log: Cannot write '%/missing/a\\nvennoscope: b.csv': No such "
                   "file or directory"}},
