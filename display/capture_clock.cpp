@@ -18,7 +18,9 @@ CaptureClock::CaptureClock(SystemClock::Zone zone, std::ostream& log, WallClock 
     : zone_(zone), log_(log), wall_(std::move(wall)) {}
 
 void CaptureClock::Restart() {
-  anchored_ = false;
+  // A sample is delivered only after it was taken: anchored at the start, the
+  // time of a tick is never later than the moment it runs.
+  StartAt(wall_(), rate_);
 }
 
 void CaptureClock::StartAt(std::int64_t moment, Extended rate) {

@@ -10,7 +10,7 @@
 #include "dsp/extended.h"
 
 // The time of the samples the capture delivers: the system clock's at the
-// capture's first tick, plus the samples since at the calibrated rate. The
+// capture's start, plus the samples since at the calibrated rate. The
 // window's columns, peak-log rows and auto-saved pictures are stamped with
 // it, so that they follow the sample stream one tick apart however the
 // buffers happen to be delivered. Each tick compares it with the system
@@ -24,7 +24,8 @@ class CaptureClock final : public Clock {
 
   CaptureClock(SystemClock::Zone zone, std::ostream& log, WallClock wall = SystemMilliseconds);
 
-  // A capture (re)opens: its first tick sets the time again.
+  // A capture (re)opens: its first sample is taken now. Without it, the
+  // first tick is taken as its own sample's time.
   void Restart();
   // So many more samples have passed, at rate samples a second (the nominal
   // 8000 when rate is not a positive number): before each tick, and for

@@ -312,8 +312,8 @@ void TForm1::SetCaptureClock(CaptureClock* clock) {
 }
 
 void TForm1::RestartCaptureClock() {
-  // The samples stopped while the capture was closed: the first of the next
-  // ones sets the time afresh. Those delivered before now kept their own.
+  // The capture opens now: its samples are counted from here. Those of the
+  // capture before, delivered by now, kept their own times.
   if (capture_clock_ != nullptr) capture_clock_->Restart();
 }
 
@@ -343,6 +343,7 @@ void TForm1::FormCreate() {
   dopplergram_.SetColumnX(0);
   tick_.Install();
   PicturesChanged(true, true);
+  RestartCaptureClock();
   CreationStep([this] { OpenSoundcard(receiver_.DeviceIndex(), receiver_.SampleRate()); });
 }
 

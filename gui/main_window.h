@@ -71,7 +71,7 @@ class TForm1 : public QMainWindow,
   void SetUnattended(bool unattended) { unattended_ = unattended; }
   // The window's clock when it counts the capture's samples: the ticks and
   // the samples the capture loses move it on, and each open of the capture
-  // sets it again.
+  // starts it again from the system clock.
   void SetCaptureClock(CaptureClock* clock);
   // The setup dialog the Setup command shows; it lives as long as the window.
   void SetSetupDialog(TSetupDlg* dialog);

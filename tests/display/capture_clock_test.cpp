@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,10 +29,13 @@ struct TickTimes {
   std::vector<std::string> log;
 };
 
-TickTimes Ticks(int count, Extended rate, const std::function<std::int64_t(int tick)>& wall_at) {
-  std::int64_t wall = 0;
+// With started, the capture starts then; without, its first tick anchors the time.
+TickTimes Ticks(int count, Extended rate, const std::function<std::int64_t(int tick)>& wall_at,
+                std::optional<std::int64_t> started = std::nullopt) {
+  std::int64_t wall = started.value_or(0);
   std::ostringstream log;
   CaptureClock clock(SystemClock::Zone::Utc, log, [&] { return wall; });
+  if (started) clock.Restart();
   TickTimes run;
   for (int tick = 0; tick < count; ++tick) {
     wall = wall_at(tick);
@@ -58,6 +62,17 @@ TEST(CaptureClockTest, TicksAreOneTickApartHoweverTheBuffersArrive) {
   EXPECT_EQ(run.times.front(), Jittered(0));
   for (std::size_t i = 1; i < run.times.size(); ++i)
     ASSERT_EQ(run.times[i] - run.times[i - 1], 32) << i;
+}
+
+// From the capture's start, each tick's time is its samples' and never later
+// than the moment it runs, however late its buffer came.
+TEST(CaptureClockTest, FromTheCapturesStartATickIsNeverLaterThanItRuns) {
+  const TickTimes run = Ticks(2000, 8000, Jittered, kSeven);
+  EXPECT_TRUE(run.log.empty()) << run.log.front();
+  for (std::size_t i = 0; i < run.times.size(); ++i) {
+    ASSERT_EQ(run.times[i], kSeven + 32 * std::int64_t(i + 1)) << i;
+    ASSERT_LE(run.times[i], Jittered(int(i))) << i;
+  }
 }
 
 TEST(CaptureClockTest, ACalibratedRateSetsTheStep) {

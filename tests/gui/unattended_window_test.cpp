@@ -318,7 +318,7 @@ TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) 
   for (int burst = 0; burst < 40; ++burst) {
     wall = kSeven + 320 * (burst + 1) + 45 * (burst % 3);
     backend_.device->filler.Write(buffers.data(), buffers.size());
-    DeliverCaptureBuffers();
+    DeliverCaptureBuffers(form_->Radio());
   }
   Stop();
 

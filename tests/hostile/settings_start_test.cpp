@@ -264,7 +264,7 @@ TEST_F(WindowTest, ALinkedSettingsFileIsReadAndReplacedByTheProgramsOwn) {
   WriteBytes(elsewhere.string(), "8012.5\r\n0\r\n");
   fs::create_symlink("elsewhere.ini", settings_path_);
   Start();
-  EXPECT_EQ(Rx.SampleRate, 8012.5L);
+  EXPECT_EQ(form_->Radio().SampleRate(), 8012.5L);
   Stop();
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings_path_)));
   EXPECT_EQ(SettingsBytes(), " 8.01250000000000E+0003\r\n0\r\n");
