@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -49,20 +50,21 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
 
+  // The sound libraries leak a little; the window's own tests check our code.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> settings = {
+      "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path("config"),
+      "HOME=" + folder.Path("home"), "XDG_RUNTIME_DIR=" + runtime,
+      "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0"};
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
-    for (const char* name : {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "HOME=", "XDG_RUNTIME_DIR="})
-      if (text.starts_with(name)) goto skip;
-    environment.push_back(text);
-  skip:;
+    bool replaced = false;
+    for (const std::string& setting : settings)
+      replaced = replaced || text.starts_with(setting.substr(0, setting.find('=') + 1));
+    if (!replaced) environment.push_back(text);
   }
-  environment.push_back("QT_QPA_PLATFORM=offscreen");
-  environment.push_back("XDG_CONFIG_HOME=" + folder.Path("config"));
-  environment.push_back("HOME=" + folder.Path("home"));
-  environment.push_back("XDG_RUNTIME_DIR=" + runtime);
-  // The sound libraries leak a little; the window's own tests check our code.
-  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  environment.insert(environment.end(), settings.begin(), settings.end());
   std::vector<char*> env;
   for (std::string& text : environment) env.push_back(text.data());
   env.push_back(nullptr);
