@@ -47,13 +47,13 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   }
 
   void SetterText(SetterControl control, std::string_view text) override {
-    if (control == SetterControl::CfreqEdit) cfreq_text_ = text;
+    if (control == SetterControl::CentreFrequency) centre_frequency_text_ = text;
   }
   void DisplayText(DisplayControl, std::string_view) override {}
   void SetReadoutsEnabled(bool) override {}
   void SetGauge(int, Rgb) override {}
-  bool FreezeChecked() const override { return false; }
-  std::string CfreqEditText() const override { return cfreq_text_; }
+  bool Frozen() const override { return false; }
+  std::string CentreFrequencyText() const override { return centre_frequency_text_; }
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
   void DopplerColumnDrawn(const LocalTime& time) override {
@@ -70,7 +70,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   AutoSave* auto_save_ = nullptr;
   std::optional<std::string> auto_save_failure_;
   int auto_save_failures_ = 0;
-  std::string cfreq_text_;
+  std::string centre_frequency_text_;
 };
 
 volatile std::sig_atomic_t g_stop_signal = 0;
@@ -248,10 +248,9 @@ int RunRender(const CommandLine& c, std::ostream& err,
   // Each output stands alone: the main three do not depend on the pictures
   // auto-save could write.
   const PictureWriter into_temporary = outputs.Writer();
-  if (auto failure = dopplergram.Save1Click(outputs.DopplergramPath(), title, into_temporary))
+  if (auto failure = dopplergram.Save(outputs.DopplergramPath(), title, into_temporary))
     return fail(*failure);
-  if (auto failure = spectrum.Save2Click(outputs.SpectrumPath(), into_temporary))
-    return fail(*failure);
+  if (auto failure = spectrum.Save(outputs.SpectrumPath(), into_temporary)) return fail(*failure);
   if (!log.Close(error)) return fail(error);
   if (auto failure = outputs.Commit()) return fail(*failure);
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {

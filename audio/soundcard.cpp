@@ -104,7 +104,7 @@ void CloseSoundcard() {
   WaveIn = 0;
 }
 
-void MMWimData(WaveHeader* header, SampleSink& sink) {
+void DeliverCaptureBuffer(WaveHeader* header, SampleSink& sink) {
   if (!header) return;
   const std::uint32_t bytes = std::min(header->dwBytesRecorded, header->dwBufferLength);
   const auto* data = reinterpret_cast<const unsigned char*>(header->lpData);
@@ -146,7 +146,7 @@ int DeliverCaptureBuffers(SampleSink& sink) {
       if (!header) break;
       header->dwFlags &= ~kHeaderInQueue;
       ++delivered;
-      MMWimData(header, sink);
+      DeliverCaptureBuffer(header, sink);
     }
     if (delivered > 0) {
       g_last_delivery = std::chrono::steady_clock::now();

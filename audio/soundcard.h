@@ -27,7 +27,7 @@ void CloseSoundcard();
 
 // Feeds the recorded samples of one buffer to the sink, in order, and hands
 // the buffer back to the current capture.
-void MMWimData(WaveHeader* header, SampleSink& sink);
+void DeliverCaptureBuffer(WaveHeader* header, SampleSink& sink);
 
 // Queues a buffer at the capture with that handle. False, and nothing done,
 // when the handle is not the open capture's, or the buffer is not prepared
@@ -35,7 +35,7 @@ void MMWimData(WaveHeader* header, SampleSink& sink);
 bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header);
 
 // The user-interface thread's side: takes the filled buffers (at most 64 a
-// call, so that a fast device cannot hold the thread), runs MMWimData for
+// call, so that a fast device cannot hold the thread), runs DeliverCaptureBuffer for
 // each into the sink, reports lost samples, and closes a device that failed.
 // Returns how many buffers were delivered.
 int DeliverCaptureBuffers(SampleSink& sink);

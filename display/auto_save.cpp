@@ -36,7 +36,7 @@ AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const Doppl
   // The view's next column is compared with its last one; the series'
   // first with the same, so that both get the same marks from here on.
   view_.SetLastColumnTime(shown.LastColumnTime());
-  view_.ClearBtnClick();
+  view_.Clear();
 }
 
 std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::string_view title) {
@@ -73,13 +73,13 @@ std::optional<std::string> AutoSave::Write(std::string_view title) {
     }
     return std::optional<std::string>();
   };
-  const std::optional<std::string> failure = view_.Save1Click(path, title, write_new);
+  const std::optional<std::string> failure = view_.Save(path, title, write_new);
   if (!failure) {
     ++pictures_written_;
     last_file_ = path;
   }
   // Even after a failed write the series starts afresh: a picture that
   // cannot be written is reported and lost, the run goes on.
-  view_.ClearBtnClick();
+  view_.Clear();
   return failure;
 }

@@ -50,8 +50,8 @@ class AutoSave {
     void DisplayText(DisplayControl, std::string_view) override {}
     void SetReadoutsEnabled(bool) override {}
     void SetGauge(int, Rgb) override {}
-    bool FreezeChecked() const override { return false; }
-    std::string CfreqEditText() const override { return main_.CfreqEditText(); }
+    bool Frozen() const override { return false; }
+    std::string CentreFrequencyText() const override { return main_.CentreFrequencyText(); }
     void Beep() override {}
     void PicturesChanged(bool, bool) override {}
 

@@ -67,8 +67,9 @@ void DisplayTick::DrawLastSpectrum() {
   spectrum_.DrawPendingTrace();
 }
 
-void DisplayTick::Timer1Timer() {
-  if (capture_clock_ != nullptr) capture_clock_->SamplesPassed(kTickSamples, receiver_.SampleRate());
+void DisplayTick::OnTick() {
+  if (capture_clock_ != nullptr)
+    capture_clock_->SamplesPassed(kTickSamples, receiver_.SampleRate());
   if (in_tick_) return;
   InTickGuard guard(in_tick_);
 

@@ -19,8 +19,7 @@ class DisplayTick : public TickObserver {
   DisplayTick(Receiver& receiver, SpectrumView& spectrum, DopplergramView& dopplergram,
               DisplayWindow& window, const Clock& clock, const LocaleTexts& locale);
 
-  void Timer1Timer();
-  void OnTick() override { Timer1Timer(); }
+  void OnTick() override;
   // While a tick runs: a tick started inside it (from a handler it calls)
   // does nothing.
   bool InTick() const { return in_tick_; }

@@ -8,11 +8,11 @@
 
 // The texts the views and the tick write into the main window.
 enum class DisplayControl {
-  Caption,     // the window caption, stamped by every tick
-  LevelLabel,  // peak level, "... dB"
-  PkFreqLbl,   // peak frequency, "... Hz"
-  Label7,      // level under the pointer, "... dB"
-  Label8,      // frequency under the pointer, "... Hz"
+  Caption,          // the window caption, stamped by every tick
+  PeakLevel,        // peak level, "... dB"
+  PeakFrequency,    // peak frequency, "... Hz"
+  CursorLevel,      // level under the pointer, "... dB"
+  CursorFrequency,  // frequency under the pointer, "... Hz"
 };
 
 // What the views and the display tick need of the main window. The window
@@ -21,14 +21,14 @@ class DisplayWindow {
  public:
   virtual ~DisplayWindow() = default;
   virtual void DisplayText(DisplayControl control, std::string_view text) = 0;
-  // Label7 and Label8 together: greyed when disabled, keeping their texts.
+  // The two cursor read-outs together: greyed when disabled, keeping their texts.
   virtual void SetReadoutsEnabled(bool enabled) = 0;
-  // Gauge1: value 0..32767 (the gauge shows larger values at its end), back colour.
+  // The level gauge: value 0..32767 (the gauge shows larger values at its end), back colour.
   virtual void SetGauge(int value, Rgb back_colour) = 0;
-  // CheckBox1, "Freeze".
-  virtual bool FreezeChecked() const = 0;
-  // The current text of CfreqEdit, as typed.
-  virtual std::string CfreqEditText() const = 0;
+  // The "Freeze" check box.
+  virtual bool Frozen() const = 0;
+  // The current text of the centre-frequency box, as typed.
+  virtual std::string CentreFrequencyText() const = 0;
   // The system's default warning sound.
   virtual void Beep() = 0;
   // A picture was drawn on and should be shown again.

@@ -43,7 +43,7 @@ void DopplergramView::StartupClear() {
   window_.PicturesChanged(false, true);
 }
 
-void DopplergramView::ClearBtnClick() {
+void DopplergramView::Clear() {
   picture_.SetBrushColor(kWhite);
   StartupClear();
   column_x_ = 0;
@@ -101,7 +101,7 @@ void DopplergramView::DrawDopplerColumn() {
   window_.DopplerColumnDrawn(now);
 }
 
-void DopplergramView::Image1MouseMove(int x, int y) {
+void DopplergramView::ShowCursorReadout(int x, int y) {
   if (y >= kSeparatorRow) {
     window_.SetReadoutsEnabled(false);
     return;
@@ -109,35 +109,34 @@ void DopplergramView::Image1MouseMove(int x, int y) {
   const Receiver& r = receiver_;
   window_.SetReadoutsEnabled(true);
   const Extended frequency = Extended(kCentreIndex - y) / 256 * r.OutputRate() + r.CentreFreq();
-  window_.DisplayText(DisplayControl::Label8,
+  window_.DisplayText(DisplayControl::CursorFrequency,
                       FormatFixed(frequency, 2, r.DecimalSeparator()) + " Hz");
   const int red = static_cast<int>(picture_.GetPixel(x, y) >> 16 & 0xFF);
   const Extended level = Extended((255 - red) * 60) / 256.0L - r.Gain() * 10;
-  window_.DisplayText(DisplayControl::Label7, FormatFixed(level, 2, r.DecimalSeparator()) + " dB");
+  window_.DisplayText(DisplayControl::CursorLevel,
+                      FormatFixed(level, 2, r.DecimalSeparator()) + " dB");
 }
 
-void DopplergramView::Image1MouseDown(int /*x*/, int y) {
+void DopplergramView::TuneAt(int /*x*/, int y) {
   if (y >= kSeparatorRow) return;
   Receiver& r = receiver_;
   r.SetCentreFreq(r.CentreFreq() + Extended(kCentreIndex - y) * r.OutputRate() / 256);
 }
 
 std::string DopplergramView::Annotation(std::string_view title) const {
-  return locale_.DateTimeText(clock_.Now()) + "  Centre " + window_.CfreqEditText() + " Hz" +
+  return locale_.DateTimeText(clock_.Now()) + "  Centre " + window_.CentreFrequencyText() + " Hz" +
          "  Width " + FormatGeneral(receiver_.OutputRate() * 0.8L, receiver_.DecimalSeparator()) +
          " Hz  " + std::string(title);
 }
 
-std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
-                                                       std::string_view title) {
-  return Save1Click(path, title, [](const IndexedBitmap& picture, const std::string& name) {
+std::optional<std::string> DopplergramView::Save(const std::string& path, std::string_view title) {
+  return Save(path, title, [](const IndexedBitmap& picture, const std::string& name) {
     return WritePictureFile(picture, name);
   });
 }
 
-std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
-                                                       std::string_view title,
-                                                       const PictureWriter& write) {
+std::optional<std::string> DopplergramView::Save(const std::string& path, std::string_view title,
+                                                 const PictureWriter& write) {
   const std::string annotation = Annotation(title);
   picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
   picture_.TextOut(3, kAnnotationTop, annotation);
@@ -145,7 +144,7 @@ std::optional<std::string> DopplergramView::Save1Click(const std::string& path,
   return write(picture_, path);
 }
 
-bool DopplergramView::Edit1KeyPress(std::string_view current_text, char32_t key) {
+bool DopplergramView::AcceptsTitleKey(std::string_view current_text, char32_t key) {
   if (picture_.TextWidth(current_text) > kTitleWidthLimit && key >= 32) {
     window_.Beep();
     return false;

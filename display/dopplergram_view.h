@@ -12,7 +12,7 @@
 #include "picture/indexed_bitmap.h"
 #include "picture/picture_file.h"
 
-// The scrolling time-versus-frequency picture (Image1) of a receiver's
+// The scrolling time-versus-frequency picture of a receiver's
 // spectra with its time strip, read-outs, click to tune, clearing, annotation
 // and saving.
 class DopplergramView {
@@ -24,14 +24,14 @@ class DopplergramView {
   DopplergramView(Receiver& receiver, DisplayWindow& window, const Clock& clock,
                   const LocaleTexts& locale);
 
-  // Image1's picture: 794 x 237, 256 greys.
+  // The picture: 794 x 237, 256 greys.
   IndexedBitmap& Picture() { return picture_; }
   const IndexedBitmap& Picture() const { return picture_; }
 
   // Start-up: the fill and separator line, without setting the brush.
   void StartupClear();
   // The "Clear" button: white brush, fill, separator; ColumnX := 0.
-  void ClearBtnClick();
+  void Clear();
 
   // One column at ColumnX from the receiver's last spectrum, scrolling first
   // when full.
@@ -46,23 +46,21 @@ class DopplergramView {
   Extended LastColumnTime() const { return last_column_time_; }
   void SetLastColumnTime(Extended time_of_day) { last_column_time_ = time_of_day; }
 
-  void Image1MouseMove(int x, int y);
-  void Image1MouseDown(int x, int y);
+  void ShowCursorReadout(int x, int y);
+  void TuneAt(int x, int y);
 
-  // The one-line annotation of Save Dopplergram for the given title (Edit1).
+  // The one-line annotation of Save Dopplergram for the given title.
   std::string Annotation(std::string_view title) const;
   // Save Dopplergram after its dialog: annotates and writes the BMP to path
   // exactly as given. The annotation stays, also when the write fails.
-  [[nodiscard]] std::optional<std::string> Save1Click(const std::string& path,
-                                                      std::string_view title);
+  [[nodiscard]] std::optional<std::string> Save(const std::string& path, std::string_view title);
   // The same with the picture handed to write instead (the renderer, auto-save).
-  [[nodiscard]] std::optional<std::string> Save1Click(const std::string& path,
-                                                      std::string_view title,
-                                                      const PictureWriter& write);
+  [[nodiscard]] std::optional<std::string> Save(const std::string& path, std::string_view title,
+                                                const PictureWriter& write);
 
-  // Edit1KeyPress: whether a key with this character code may reach the title
+  // Whether a key with this character code may reach the title
   // box whose text is current_text; a refused key beeps.
-  bool Edit1KeyPress(std::string_view current_text, char32_t key);
+  bool AcceptsTitleKey(std::string_view current_text, char32_t key);
 
  private:
   Receiver& receiver_;

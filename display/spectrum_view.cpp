@@ -46,7 +46,7 @@ void SpectrumView::DrawSpectrum() {
     points[i] = {i, kFloorRow - static_cast<std::int32_t>(std::rint(v))};
   }
 
-  if (!window_.FreezeChecked()) {
+  if (!window_.Frozen()) {
     if (trace_deferred_) {
       pending_trace_ = points;
       trace_pending_ = true;
@@ -58,10 +58,10 @@ void SpectrumView::DrawSpectrum() {
   peak_level_ = peak_level;
   peak_index_ = peak_index;
   const std::string_view separator = receiver_.DecimalSeparator();
-  window_.DisplayText(DisplayControl::LevelLabel, Decibels(peak_level * 10, separator));
+  window_.DisplayText(DisplayControl::PeakLevel, Decibels(peak_level * 10, separator));
   peak_freq_ =
       Extended(peak_index - kCentreIndex) * receiver_.OutputRate() / 256 + receiver_.CentreFreq();
-  window_.DisplayText(DisplayControl::PkFreqLbl, Hertz(peak_freq_, separator));
+  window_.DisplayText(DisplayControl::PeakFrequency, Hertz(peak_freq_, separator));
   window_.PicturesChanged(true, false);
 }
 
@@ -89,31 +89,30 @@ void SpectrumView::DrawPendingTrace() {
   DrawTrace(pending_trace_);
 }
 
-void SpectrumView::Image2MouseDown(int x, int /*y*/) {
+void SpectrumView::TuneAt(int x, int /*y*/) {
   Receiver& r = receiver_;
   r.SetCentreFreq(r.CentreFreq() + Extended(x - kCentreIndex) * r.OutputRate() / 256);
 }
 
-void SpectrumView::Image2MouseMove(int x, int y) {
+void SpectrumView::ShowCursorReadout(int x, int y) {
   const Receiver& r = receiver_;
   window_.SetReadoutsEnabled(true);
-  window_.DisplayText(DisplayControl::Label8,
+  window_.DisplayText(DisplayControl::CursorFrequency,
                       Hertz(Extended(x - kCentreIndex) / 256 * r.OutputRate() + r.CentreFreq(),
                             r.DecimalSeparator()));
   // The product is whole rows times 60 dB; only the division is fractional.
   const std::int64_t scaled = (std::int64_t{kFloorRow} - y) * 60;
-  window_.DisplayText(DisplayControl::Label7,
+  window_.DisplayText(DisplayControl::CursorLevel,
                       Decibels(Extended(scaled) / 165.0L - r.Gain() * 10, r.DecimalSeparator()));
 }
 
-std::optional<std::string> SpectrumView::Save2Click(const std::string& path) {
-  return Save2Click(path, [](const IndexedBitmap& picture, const std::string& name) {
+std::optional<std::string> SpectrumView::Save(const std::string& path) {
+  return Save(path, [](const IndexedBitmap& picture, const std::string& name) {
     return WritePictureFile(picture, name);
   });
 }
 
-std::optional<std::string> SpectrumView::Save2Click(const std::string& path,
-                                                    const PictureWriter& write) {
+std::optional<std::string> SpectrumView::Save(const std::string& path, const PictureWriter& write) {
   picture_.SetBrushColor(kWhite);
   picture_.TextOut(3, 3,
                    "Width " +

@@ -9,13 +9,13 @@
 #include "picture/indexed_bitmap.h"
 #include "picture/picture_file.h"
 
-// The spectrum trace of a receiver over its 60 dB grid (Image2), its peak
+// The spectrum trace of a receiver over its 60 dB grid, its peak
 // and pointer read-outs, click to tune, and saving.
 class SpectrumView {
  public:
   SpectrumView(Receiver& receiver, DisplayWindow& window);
 
-  // Image2's picture: 205 x 166, 16 greys, white at start.
+  // The picture: 205 x 166, 16 greys, white at start.
   IndexedBitmap& Picture() { return picture_; }
   const IndexedBitmap& Picture() const { return picture_; }
 
@@ -31,17 +31,17 @@ class SpectrumView {
   void DrawPendingTrace();
 
   // Any button at (x, y): the frequency under the pointer becomes the centre.
-  void Image2MouseDown(int x, int y);
-  // Enables and fills the read-outs Label7 and Label8.
-  void Image2MouseMove(int x, int y);
+  void TuneAt(int x, int y);
+  // Enables and fills the cursor read-outs: level and frequency under the pointer.
+  void ShowCursorReadout(int x, int y);
 
   // Save Spectrum after its dialog: annotates, writes the BMP to path exactly
   // as given, and erases the annotation. On failure returns the message and
   // leaves the annotation in the picture.
-  [[nodiscard]] std::optional<std::string> Save2Click(const std::string& path);
+  [[nodiscard]] std::optional<std::string> Save(const std::string& path);
   // The same with the picture handed to write instead (the renderer).
-  [[nodiscard]] std::optional<std::string> Save2Click(const std::string& path,
-                                                      const PictureWriter& write);
+  [[nodiscard]] std::optional<std::string> Save(const std::string& path,
+                                                const PictureWriter& write);
 
   // The level of the strongest displayed bin at the last DrawSpectrum, in
   // log-power units (-999 before the first).

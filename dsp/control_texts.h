@@ -4,11 +4,11 @@
 
 // The controls of the main window whose texts the setters write.
 enum class SetterControl {
-  CfreqEdit,  // centre frequency, fixed with 2 decimals
-  Label1,     // "Sample Interval ..."
-  Label3,     // "Scan Width ... Hz"
-  Label4,     // "Display Gain ... dB"
-  PauseBtn,   // "Pause" / "PAUSED"
+  CentreFrequency,  // the entry box, fixed with 2 decimals
+  Interval,         // "Sample Interval ..."
+  ScanWidth,        // "Scan Width ... Hz"
+  Gain,             // "Display Gain ... dB"
+  Pause,            // the pause button, "Pause" / "PAUSED"
 };
 
 // Where a receiver's setters publish their texts. The window implements it;

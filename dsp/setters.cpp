@@ -12,12 +12,12 @@ void Receiver::Publish(SetterControl control, const std::string& text) {
 
 void Receiver::SetCentreFreq(Extended frequency) {
   settings_.CentreFreq = frequency;
-  Publish(SetterControl::CfreqEdit, FormatFixed(settings_.CentreFreq, 2, separator_));
+  Publish(SetterControl::CentreFrequency, FormatFixed(settings_.CentreFreq, 2, separator_));
 }
 
 void Receiver::SetGain(Extended gain) {
   settings_.Gain = gain;
-  Publish(SetterControl::Label4,
+  Publish(SetterControl::Gain,
           "Display Gain " + FormatGeneral(settings_.Gain * 10, separator_) + " dB");
 }
 
@@ -27,11 +27,11 @@ void Receiver::SetInterval(std::uint32_t ticks) {
   const Extended seconds = Extended(settings_.Interval) * 0.032L;
   const std::string text = seconds >= 60 ? FormatFixed(seconds / 60, 2, separator_) + " mins"
                                          : FormatFixed(seconds, 3, separator_) + " secs";
-  Publish(SetterControl::Label1, "Sample Interval " + text);
+  Publish(SetterControl::Interval, "Sample Interval " + text);
 }
 
 void Receiver::SetPause(bool paused) {
-  Publish(SetterControl::PauseBtn, paused ? "PAUSED" : "Pause");
+  Publish(SetterControl::Pause, paused ? "PAUSED" : "Pause");
   settings_.Paused = paused;
 }
 
@@ -45,7 +45,7 @@ void Receiver::SetScanWidth(std::uint8_t mode) {
   s.DecimationFactor = std::uint8_t(2 * b);
   s.FilterLength = std::uint16_t(16 * s.DecimationFactor - 1);
   s.OutputRate = s.WideMode ? 4000.0L / b : 100.0L / b;
-  Publish(SetterControl::Label3,
+  Publish(SetterControl::ScanWidth,
           "Scan Width " + FormatGeneral(s.OutputRate * 0.8L, separator_) + " Hz");
   chain_.DecimationCount = 0;
   chain_.FilterIndex = 0;

@@ -71,7 +71,7 @@ TEST_F(SoundcardTest, SamplesReachProcessSampleInOrderWithATickEvery256) {
   EXPECT_EQ(TickPositions(), EveryTick(5000));
 }
 
-// What MMWimData makes of a returned buffer, written as the device left it.
+// What DeliverCaptureBuffer makes of a returned buffer, written as the device left it.
 struct ReturnedBuffer {
   const char* name;
   std::vector<std::uint8_t> bytes;  // the buffer's first bytes; empty: a pattern

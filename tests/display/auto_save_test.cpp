@@ -81,7 +81,7 @@ TEST_F(AutoSaveTest, EveryColumnIsInExactlyOnePictureWhateverTheViewDoes) {
   for (int n = 0; n < total; ++n) {
     DrawColumn(n);
     // The view loses its columns; the series must not.
-    if (n == 500 || n == 1700) view_.ClearBtnClick();
+    if (n == 500 || n == 1700) view_.Clear();
   }
   ASSERT_FALSE(auto_save_->Finish("Series"));
 

@@ -31,8 +31,8 @@ class RecordingWindow : public DisplayWindow {
     gauge = value;
     gauge_colour = back_colour;
   }
-  bool FreezeChecked() const override { return freeze; }
-  std::string CfreqEditText() const override { return cfreq_text; }
+  bool Frozen() const override { return freeze; }
+  std::string CentreFrequencyText() const override { return centre_frequency_text; }
   void Beep() override { ++beeps; }
   void PicturesChanged(bool spectrum, bool dopplergram) override {
     spectrum_changes += spectrum;
@@ -49,7 +49,7 @@ class RecordingWindow : public DisplayWindow {
   int gauge = 0;
   Rgb gauge_colour = 0;
   bool freeze = false;
-  std::string cfreq_text = "1600.00";
+  std::string centre_frequency_text = "1600.00";
   int beeps = 0;
   int spectrum_changes = 0;
   int dopplergram_changes = 0;

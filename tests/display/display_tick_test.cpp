@@ -42,7 +42,7 @@ class DisplayTickTest : public ViewTest {
 
 TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
   clock_.now = At(7, 5, 9);
-  tick_.Timer1Timer();
+  tick_.OnTick();
   EXPECT_EQ(window_.Text(DisplayControl::Caption), "Vennoscope   17/12/2026 07:05:09");
   EXPECT_EQ(window_.spectrum_changes, 1);
 }
@@ -50,23 +50,23 @@ TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
 TEST_F(DisplayTickTest, ColumnEveryIntervalCountingFromSetInterval) {
   rx_.SetInterval(4);
   for (int tick = 1; tick <= 12; ++tick) {
-    tick_.Timer1Timer();
+    tick_.OnTick();
     EXPECT_EQ(dopplergram_.ColumnX(), tick / 4) << "after tick " << tick;
   }
   rx_.SetInterval(1);
-  tick_.Timer1Timer();
+  tick_.OnTick();
   EXPECT_EQ(dopplergram_.ColumnX(), 4);
 }
 
 TEST_F(DisplayTickTest, PauseLeavesOutTheColumnButTheCountRuns) {
   rx_.SetInterval(4);
   rx_.SetPause(true);
-  for (int tick = 1; tick <= 6; ++tick) tick_.Timer1Timer();
+  for (int tick = 1; tick <= 6; ++tick) tick_.OnTick();
   EXPECT_EQ(dopplergram_.ColumnX(), 0);
   EXPECT_EQ(rx_.TickCount(), 2);
   rx_.SetPause(false);
-  tick_.Timer1Timer();
-  tick_.Timer1Timer();
+  tick_.OnTick();
+  tick_.OnTick();
   EXPECT_EQ(dopplergram_.ColumnX(), 1);
   EXPECT_EQ(window_.spectrum_changes, 8) << "the spectrum is drawn on every tick";
 }
@@ -83,7 +83,7 @@ TEST_F(DisplayTickTest, GaugeShowsThePeakThenItDecays) {
   };
   for (const auto& c : cases) {
     rx_.SetPeakLevel(c.peak);
-    tick_.Timer1Timer();
+    tick_.OnTick();
     EXPECT_EQ(window_.gauge, c.peak);
     EXPECT_EQ(window_.gauge_colour, c.colour) << c.peak;
     EXPECT_EQ(rx_.PeakLevel(), c.decayed) << c.peak;
@@ -101,7 +101,7 @@ class ReentrantWindow : public RecordingWindow {
     tick = nullptr;
     in_tick = inner->InTick();
     texts.clear();
-    inner->Timer1Timer();
+    inner->OnTick();
     inner_texts = texts.size();
     inner_ticks = receiver->TickCount();
     inner_columns = dopplergram->ColumnX();
@@ -121,7 +121,7 @@ TEST_F(DisplayTickTest, ATickInsideATickDoesNothing) {
   reentrant.tick = &tick;
   reentrant.receiver = &rx_;
   reentrant.dopplergram = &dopplergram_;
-  tick.Timer1Timer();
+  tick.OnTick();
   EXPECT_TRUE(reentrant.in_tick);
   EXPECT_EQ(reentrant.inner_texts, 0u);
   EXPECT_EQ(reentrant.inner_ticks, 0);
@@ -141,7 +141,7 @@ class FailingWindow : public RecordingWindow {
 TEST_F(DisplayTickTest, ATickThatFailsDoesNotBlockTheNext) {
   FailingWindow failing;
   DisplayTick tick(rx_, spectrum_, dopplergram_, failing, clock_, locale_);
-  EXPECT_THROW(tick.Timer1Timer(), std::runtime_error);
+  EXPECT_THROW(tick.OnTick(), std::runtime_error);
   EXPECT_FALSE(tick.InTick());
 }
 

@@ -246,7 +246,7 @@ TEST_F(DopplergramViewTest, ClearingLeavesWhiteWithTheSeparator) {
 
   FillWithPattern();
   view_.Picture().SetBrushColor(kBlack);
-  view_.ClearBtnClick();
+  view_.Clear();
   expect_cleared();
   EXPECT_EQ(view_.ColumnX(), 0);
   EXPECT_EQ(view_.LastColumnTime(), last_column_time);
@@ -273,22 +273,22 @@ TEST_F(DopplergramViewTest, PointerReadsFrequencyOfTheRowAndLevelOfThePixel) {
     if (c.grey >= 0) view_.Picture().SetPixel(c.x, c.y, Grey(c.grey));
     Settings().Gain = c.gain;
     window_.readouts_enabled = false;
-    view_.Image1MouseMove(c.x, c.y);
+    view_.ShowCursorReadout(c.x, c.y);
     EXPECT_TRUE(window_.readouts_enabled);
-    EXPECT_EQ(Text(DisplayControl::Label8), c.frequency);
-    EXPECT_EQ(Text(DisplayControl::Label7), c.level);
+    EXPECT_EQ(Text(DisplayControl::CursorFrequency), c.frequency);
+    EXPECT_EQ(Text(DisplayControl::CursorLevel), c.level);
   }
 }
 
 TEST_F(DopplergramViewTest, PointerBelowTheSpectrumRowsGreysTheReadoutsAndKeepsTheirTexts) {
-  view_.Image1MouseMove(10, 100);
+  view_.ShowCursorReadout(10, 100);
   for (int y : {205, 220, 236, 1000}) {
     SCOPED_TRACE(y);
     window_.readouts_enabled = true;
-    view_.Image1MouseMove(10, y);
+    view_.ShowCursorReadout(10, y);
     EXPECT_FALSE(window_.readouts_enabled);
-    EXPECT_EQ(Text(DisplayControl::Label8), "1631.25 Hz");
-    EXPECT_EQ(Text(DisplayControl::Label7), "0.00 dB");
+    EXPECT_EQ(Text(DisplayControl::CursorFrequency), "1631.25 Hz");
+    EXPECT_EQ(Text(DisplayControl::CursorLevel), "0.00 dB");
   }
 }
 
@@ -305,18 +305,18 @@ TEST_F(DopplergramViewTest, ClickOnTheSpectrumRowsTunesToTheRow) {
     SCOPED_TRACE(c.y);
     Settings().CentreFreq = 1600;
     setters_.writes.clear();
-    view_.Image1MouseDown(c.x, c.y);
+    view_.TuneAt(c.x, c.y);
     EXPECT_EQ(rx_.CentreFreq(), c.centre);
-    EXPECT_EQ(setters_.writes[SetterControl::CfreqEdit], c.edit_writes);
+    EXPECT_EQ(setters_.writes[SetterControl::CentreFrequency], c.edit_writes);
   }
-  view_.Image1MouseDown(10, 100);
-  EXPECT_EQ(setters_.texts[SetterControl::CfreqEdit], "1631.25");
+  view_.TuneAt(10, 100);
+  EXPECT_EQ(setters_.texts[SetterControl::CentreFrequency], "1631.25");
 }
 
 TEST_F(DopplergramViewTest, AnnotationJoinsDateCentreWidthAndTitle) {
   struct Case {
     LocalTime now;
-    const char* cfreq_text;
+    const char* centre_frequency_text;
     Extended output_rate;
     const char* separator;
     const char* title;
@@ -334,7 +334,7 @@ TEST_F(DopplergramViewTest, AnnotationJoinsDateCentreWidthAndTitle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     clock_.now = c.now;
-    window_.cfreq_text = c.cfreq_text;
+    window_.centre_frequency_text = c.centre_frequency_text;
     Settings().OutputRate = c.output_rate;
     rx_.SetDecimalSeparator(c.separator);
     EXPECT_EQ(view_.Annotation(c.title), c.expected);
@@ -373,7 +373,7 @@ TEST_F(DopplergramSaveTest, FileHoldsTheWholeAnnotatedPictureInGreys) {
   const IndexedBitmap before = Picture();
   const std::string path = (dir_ / "doppler.bmp").string();
 
-  ASSERT_EQ(view_.Save1Click(path, "Test run"), std::nullopt);
+  ASSERT_EQ(view_.Save(path, "Test run"), std::nullopt);
 
   std::ifstream raw(path, std::ios::binary);
   std::vector<unsigned char> header(54);
@@ -410,12 +410,12 @@ TEST_F(DopplergramSaveTest, SecondSaveReplacesTheFirstAnnotation) {
   const std::string long_title = "A long first title that reaches far to the right of the strip";
   ASSERT_LT(3 + font_.TextWidth(view_.Annotation(long_title)), 793);
 
-  ASSERT_EQ(view_.Save1Click((dir_ / "first.bmp").string(), long_title), std::nullopt);
-  ASSERT_EQ(view_.Save1Click((dir_ / "second.bmp").string(), "Short"), std::nullopt);
+  ASSERT_EQ(view_.Save((dir_ / "first.bmp").string(), long_title), std::nullopt);
+  ASSERT_EQ(view_.Save((dir_ / "second.bmp").string(), "Short"), std::nullopt);
 
   DopplergramView once(rx_, window_, clock_, locale_);
   once.Picture() = before;
-  ASSERT_EQ(once.Save1Click((dir_ / "once.bmp").string(), "Short"), std::nullopt);
+  ASSERT_EQ(once.Save((dir_ / "once.bmp").string(), "Short"), std::nullopt);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       ASSERT_EQ(Picture().IndexAt(x, y), once.Picture().IndexAt(x, y)) << x << "," << y;
@@ -425,7 +425,7 @@ TEST_F(DopplergramSaveTest, SecondSaveReplacesTheFirstAnnotation) {
 
 TEST_F(DopplergramSaveTest, FailedWriteReportsAndKeepsTheAnnotation) {
   const std::string path = (dir_ / "missing" / "doppler.bmp").string();
-  const std::optional<std::string> failure = view_.Save1Click(path, "Test run");
+  const std::optional<std::string> failure = view_.Save(path, "Test run");
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -457,7 +457,7 @@ TEST_F(DopplergramViewTest, TitleWiderThanTheLimitTakesNoMorePrintableKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text.size() << " chars, key " << std::uint32_t(c.key));
     const int beeps = window_.beeps;
-    EXPECT_EQ(view_.Edit1KeyPress(c.text, c.key), c.accepted);
+    EXPECT_EQ(view_.AcceptsTitleKey(c.text, c.key), c.accepted);
     EXPECT_EQ(window_.beeps, beeps + (c.accepted ? 0 : 1));
   }
 }

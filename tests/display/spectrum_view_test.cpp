@@ -82,9 +82,9 @@ TEST_F(SpectrumViewTest, SilentInputLiesOnTheFloorAndPeaksAtTheLeftEdge) {
   // The polyline leaves its last point unpainted.
   for (int x = 0; x < 204; ++x) EXPECT_EQ(view_.Picture().GetPixel(x, 164), kBlack) << x;
   EXPECT_EQ(view_.Picture().GetPixel(204, 164), kWhite);
-  EXPECT_EQ(Text(DisplayControl::LevelLabel), "-9990.00 dB");
+  EXPECT_EQ(Text(DisplayControl::PeakLevel), "-9990.00 dB");
   EXPECT_EQ(view_.PeakFreq(), 1600.0L - 102.0L * 4000 / 256);
-  EXPECT_EQ(Text(DisplayControl::PkFreqLbl), "6.25 Hz");
+  EXPECT_EQ(Text(DisplayControl::PeakFrequency), "6.25 Hz");
   EXPECT_EQ(window_.spectrum_changes, 1);
 }
 
@@ -115,9 +115,9 @@ TEST_F(SpectrumViewTest, PeakIsTheLeftmostStrongestBinWithoutGain) {
     for (const auto& [index, level] : c.levels) SetLevel(index, level);
     Settings().Gain = c.gain;
     view_.DrawSpectrum();
-    EXPECT_EQ(Text(DisplayControl::LevelLabel), c.level_text);
+    EXPECT_EQ(Text(DisplayControl::PeakLevel), c.level_text);
     EXPECT_EQ(view_.PeakFreq(), c.peak_freq);
-    EXPECT_EQ(Text(DisplayControl::PkFreqLbl), c.freq_text);
+    EXPECT_EQ(Text(DisplayControl::PeakFrequency), c.freq_text);
   }
 }
 
@@ -177,9 +177,9 @@ TEST_F(SpectrumViewTest, FreezeKeepsPictureAndTraceButFollowsThePeak) {
       std::vector<std::uint8_t>(before.Pixels(), before.Pixels() + 205 * 166),
       std::vector<std::uint8_t>(view_.Picture().Pixels(), view_.Picture().Pixels() + 205 * 166));
   for (int i = 0; i < kDisplayBins; ++i) ASSERT_EQ(view_.PrevTrace()[i].y, trace_before[i].y);
-  EXPECT_EQ(Text(DisplayControl::LevelLabel), "20.00 dB");
+  EXPECT_EQ(Text(DisplayControl::PeakLevel), "20.00 dB");
   EXPECT_EQ(view_.PeakFreq(), 2350);
-  EXPECT_EQ(Text(DisplayControl::PkFreqLbl), "2350.00 Hz");
+  EXPECT_EQ(Text(DisplayControl::PeakFrequency), "2350.00 Hz");
 
   // Unfrozen, the trace from before the freeze is the one erased.
   window_.freeze = false;
@@ -204,20 +204,20 @@ TEST_F(SpectrumViewTest, PointerReadsLevelAndFrequencyUnderIt) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Settings().Gain = c.gain;
     window_.readouts_enabled = false;
-    view_.Image2MouseMove(c.x, c.y);
+    view_.ShowCursorReadout(c.x, c.y);
     EXPECT_TRUE(window_.readouts_enabled);
-    EXPECT_EQ(Text(DisplayControl::Label7), c.level);
-    EXPECT_EQ(Text(DisplayControl::Label8), c.frequency);
+    EXPECT_EQ(Text(DisplayControl::CursorLevel), c.level);
+    EXPECT_EQ(Text(DisplayControl::CursorFrequency), c.frequency);
   }
 }
 
 TEST_F(SpectrumViewTest, TextsUseTheUsersDecimalSeparator) {
   rx_.SetDecimalSeparator(",");
-  view_.Image2MouseMove(103, 0);
-  EXPECT_EQ(Text(DisplayControl::Label7), "59,64 dB");
-  EXPECT_EQ(Text(DisplayControl::Label8), "1615,63 Hz");
+  view_.ShowCursorReadout(103, 0);
+  EXPECT_EQ(Text(DisplayControl::CursorLevel), "59,64 dB");
+  EXPECT_EQ(Text(DisplayControl::CursorFrequency), "1615,63 Hz");
   view_.DrawSpectrum();
-  EXPECT_EQ(Text(DisplayControl::PkFreqLbl), "6,25 Hz");
+  EXPECT_EQ(Text(DisplayControl::PeakFrequency), "6,25 Hz");
 }
 
 TEST_F(SpectrumViewTest, ClickMovesTheFrequencyUnderThePointerToTheCentre) {
@@ -232,11 +232,11 @@ TEST_F(SpectrumViewTest, ClickMovesTheFrequencyUnderThePointerToTheCentre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     Settings().CentreFreq = 1600;
-    const int writes = setters_.writes[SetterControl::CfreqEdit];
-    view_.Image2MouseDown(c.x, 40);
+    const int writes = setters_.writes[SetterControl::CentreFrequency];
+    view_.TuneAt(c.x, 40);
     EXPECT_EQ(rx_.CentreFreq(), c.centre);
-    EXPECT_EQ(setters_.writes[SetterControl::CfreqEdit], writes + 1);
-    EXPECT_EQ(setters_.texts[SetterControl::CfreqEdit], c.edit_text);
+    EXPECT_EQ(setters_.writes[SetterControl::CentreFrequency], writes + 1);
+    EXPECT_EQ(setters_.texts[SetterControl::CentreFrequency], c.edit_text);
   }
 }
 
@@ -278,7 +278,7 @@ TEST_F(SpectrumSaveTest, FileHoldsTheAnnotatedPictureAndThePictureLosesTheAnnota
   const IndexedBitmap before = view_.Picture();
   const std::string path = (dir_ / "spectrum.bmp").string();
 
-  ASSERT_EQ(view_.Save2Click(path), std::nullopt);
+  ASSERT_EQ(view_.Save(path), std::nullopt);
 
   std::ifstream raw(path, std::ios::binary);
   std::vector<unsigned char> header(54);
@@ -316,7 +316,7 @@ TEST_F(SpectrumSaveTest, FileHoldsTheAnnotatedPictureAndThePictureLosesTheAnnota
 
 TEST_F(SpectrumSaveTest, FailedWriteReportsAndKeepsTheAnnotation) {
   const std::string path = (dir_ / "missing" / "spectrum.bmp").string();
-  const std::optional<std::string> failure = view_.Save2Click(path);
+  const std::optional<std::string> failure = view_.Save(path);
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -324,7 +324,7 @@ TEST_F(SpectrumSaveTest, FailedWriteReportsAndKeepsTheAnnotation) {
   EXPECT_GT(InkInStrip(view_.Picture(), 106, 203), 20);
 
   // A later successful save erases the strip.
-  ASSERT_EQ(view_.Save2Click((dir_ / "spectrum.bmp").string()), std::nullopt);
+  ASSERT_EQ(view_.Save((dir_ / "spectrum.bmp").string()), std::nullopt);
   EXPECT_EQ(InkInStrip(view_.Picture(), 0, 205), 0);
 }
 

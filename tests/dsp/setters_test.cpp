@@ -31,13 +31,13 @@ TEST_F(SettersTest, StartUpGivesTheDefaultsAndTheirTexts) {
   EXPECT_EQ(rx_.OutputRate(), 4000);
   EXPECT_EQ(rx_.Interval(), 1u);
   EXPECT_FALSE(rx_.Paused());
-  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
-  EXPECT_EQ(Text(SetterControl::Label4), "Display Gain 0 dB");
-  EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 3200 Hz");
-  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 0.032 secs");
-  EXPECT_EQ(Text(SetterControl::PauseBtn), "Pause");
+  EXPECT_EQ(Text(SetterControl::CentreFrequency), "1600.00");
+  EXPECT_EQ(Text(SetterControl::Gain), "Display Gain 0 dB");
+  EXPECT_EQ(Text(SetterControl::ScanWidth), "Scan Width 3200 Hz");
+  EXPECT_EQ(Text(SetterControl::Interval), "Sample Interval 0.032 secs");
+  EXPECT_EQ(Text(SetterControl::Pause), "Pause");
   // Mode 0's floor is exactly 1600: SetScanWidth must not rewrite the box.
-  EXPECT_EQ(sink_.writes[SetterControl::CfreqEdit], 1);
+  EXPECT_EQ(sink_.writes[SetterControl::CentreFrequency], 1);
 }
 
 struct ModeCase {
@@ -88,10 +88,10 @@ TEST_P(ScanWidthTable, ModeSetsDecimatorRateIntervalAndFloor) {
   EXPECT_EQ(rx_.TickCount(), 0);
   EXPECT_EQ(Chain().FilterIndex, 0);
   EXPECT_EQ(Chain().DecimationCount, 0);
-  EXPECT_EQ(Text(SetterControl::Label3), m.width_text);
-  EXPECT_EQ(Text(SetterControl::Label1), m.interval_text);
+  EXPECT_EQ(Text(SetterControl::ScanWidth), m.width_text);
+  EXPECT_EQ(Text(SetterControl::Interval), m.interval_text);
   EXPECT_EQ(rx_.CentreFreq(), 0.4L * m.output_rate);
-  EXPECT_EQ(Text(SetterControl::CfreqEdit), m.floor_text);
+  EXPECT_EQ(Text(SetterControl::CentreFrequency), m.floor_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ScanWidthTable, testing::ValuesIn(kModes));
@@ -101,14 +101,14 @@ TEST_F(SettersTest, ScanWidthRaisesTheCentreToTheFloorButNeverLowersIt) {
   rx_.SetCentreFreq(1000);
   rx_.SetScanWidth(0);
   EXPECT_EQ(rx_.CentreFreq(), 1600);
-  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1600.00");
+  EXPECT_EQ(Text(SetterControl::CentreFrequency), "1600.00");
 
   const Extended floor = 0.4L * 100;
   rx_.SetCentreFreq(floor);
-  const int writes = sink_.writes[SetterControl::CfreqEdit];
+  const int writes = sink_.writes[SetterControl::CentreFrequency];
   rx_.SetScanWidth(6);
   EXPECT_EQ(rx_.CentreFreq(), floor) << "a centre exactly on the floor stays";
-  EXPECT_EQ(sink_.writes[SetterControl::CfreqEdit], writes);
+  EXPECT_EQ(sink_.writes[SetterControl::CentreFrequency], writes);
 
   rx_.SetCentreFreq(std::nextafter(floor, Extended(0)));
   rx_.SetScanWidth(6);
@@ -125,7 +125,7 @@ TEST_F(SettersTest, NarrowToWideReplacesTheUsersInterval) {
   rx_.SetInterval(640);
   rx_.SetScanWidth(5);
   EXPECT_EQ(rx_.Interval(), 32u);
-  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 1.024 secs");
+  EXPECT_EQ(Text(SetterControl::Interval), "Sample Interval 1.024 secs");
 }
 
 TEST_F(SettersTest, ScanWidthKeepsRingsHistoryAndOscillator) {
@@ -174,7 +174,7 @@ TEST_F(SettersTest, IntervalTextInSecondsBelowAMinuteThenMinutes) {
     rx_.SetInterval(c.ticks);
     EXPECT_EQ(rx_.Interval(), c.ticks);
     EXPECT_EQ(rx_.TickCount(), 0);
-    EXPECT_EQ(Text(SetterControl::Label1), c.text) << c.ticks << " ticks";
+    EXPECT_EQ(Text(SetterControl::Interval), c.text) << c.ticks << " ticks";
   }
 }
 
@@ -184,24 +184,24 @@ TEST_F(SettersTest, GainAndPauseTexts) {
   for (const auto& [gain, text] : gains) {
     rx_.SetGain(gain);
     EXPECT_EQ(rx_.Gain(), gain);
-    EXPECT_EQ(Text(SetterControl::Label4), text);
+    EXPECT_EQ(Text(SetterControl::Gain), text);
   }
   rx_.SetPause(true);
   EXPECT_TRUE(rx_.Paused());
-  EXPECT_EQ(Text(SetterControl::PauseBtn), "PAUSED");
+  EXPECT_EQ(Text(SetterControl::Pause), "PAUSED");
   rx_.SetPause(false);
   EXPECT_FALSE(rx_.Paused());
-  EXPECT_EQ(Text(SetterControl::PauseBtn), "Pause");
+  EXPECT_EQ(Text(SetterControl::Pause), "Pause");
 }
 
 TEST_F(SettersTest, TextsUseTheLocalesSeparator) {
   rx_.SetDecimalSeparator(",");
   rx_.SetCentreFreq(1631.25L);
-  EXPECT_EQ(Text(SetterControl::CfreqEdit), "1631,25");
+  EXPECT_EQ(Text(SetterControl::CentreFrequency), "1631,25");
   rx_.SetInterval(1);
-  EXPECT_EQ(Text(SetterControl::Label1), "Sample Interval 0,032 secs");
+  EXPECT_EQ(Text(SetterControl::Interval), "Sample Interval 0,032 secs");
   rx_.SetScanWidth(11);
-  EXPECT_EQ(Text(SetterControl::Label3), "Scan Width 2,5 Hz");
+  EXPECT_EQ(Text(SetterControl::ScanWidth), "Scan Width 2,5 Hz");
 }
 
 TEST_F(SettersTest, WithoutASinkTheSettersStillStore) {
