@@ -54,14 +54,14 @@ bool Unattended(const StartOptions& options) {
   return options.duration_seconds || !options.autosave_dir.empty() || !options.log_file.empty();
 }
 
-void SetSettingsFiles(TForm1& form) {
+void SetSettingsFiles(MainWindow& window) {
   const std::filesystem::path program_dir =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   const std::filesystem::path location = SettingsFileLocation(
       program_dir, DirectoryWritable(program_dir), xdg ? xdg : "", home ? home : "");
-  form.SetSettingsFile(location, SettingsReadLocation(location, program_dir));
+  window.setSettingsFile(location, SettingsReadLocation(location, program_dir));
 }
 
 }  // namespace
@@ -178,27 +178,27 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   QtLocaleTexts locale;
   int status = 0;
   {
-    TForm1 form(clock, locale);
-    form.SetUnattended(unattended);
-    form.SetCaptureClock(&clock);
-    if (!input) SetSettingsFiles(form);
+    MainWindow window(clock, locale);
+    window.setUnattended(unattended);
+    window.setCaptureClock(&clock);
+    if (!input) SetSettingsFiles(window);
     // Counted from before the creation steps: a report they show (a sound
     // card that will not open) must not hold an unattended run past its end.
     if (options.duration_seconds) {
-      form.EndAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
+      window.endAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
     }
-    form.FormCreate();
+    window.startUp();
     if (!options.autosave_dir.empty())
-      form.StartAutoSave(options.autosave_dir, options.autosave_png);
-    if (peak_log) form.SetPeakLog(std::move(peak_log));
-    auto* setup = new TSetupDlg(&form);
-    setup->FormCreate();
-    form.SetSetupDialog(setup);
-    form.show();
+      window.startAutoSave(options.autosave_dir, options.autosave_png);
+    if (peak_log) window.setPeakLog(std::move(peak_log));
+    auto* setup = new SetupDialog(&window);
+    setup->listDevices();
+    window.setSetupDialog(setup);
+    window.show();
     // A signal or the end of the run during a start-up report ended only
     // that report's loop.
-    if (!quit_on_signals.Requested() && !form.EndReached()) status = app.exec();
-    form.FormDestroy();
+    if (!quit_on_signals.Requested() && !window.endReached()) status = app.exec();
+    window.shutDown();
   }
   SetWaveInBackend(nullptr);
   SetPictureFont(nullptr);

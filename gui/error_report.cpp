@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "gui/utf8_text.h"
+
 namespace {
 
 MessageBoxHook& Hook() {
@@ -32,7 +34,7 @@ void ReportUnhandledError(QWidget* parent, const std::exception& error) {
 
 void ReportUnhandledError(QWidget* parent, std::string_view text) {
   Show(parent, QString::fromLatin1(kApplicationTitle), QMessageBox::Critical,
-       WithFullStop(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+       WithFullStop(FromUtf8(text)));
 }
 
 void ErrorBox(QWidget* parent, const QString& text) {

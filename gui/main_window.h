@@ -38,119 +38,161 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class SpinButton;
-class TSetupDlg;
+class SetupDialog;
 class WaveInPump;
 
 // The main window: the two pictures, the read-outs, the control panel and the
 // menu, for the receiver it owns. It shows what the views and the tick draw
 // and the texts the setters publish; its handlers check their limits and call
 // the setters.
-class TForm1 : public QMainWindow,
-               public SetterTextSink,
-               public DisplayWindow,
-               public SoundcardObserver {
+class MainWindow : public QMainWindow,
+                   public SetterTextSink,
+                   public DisplayWindow,
+                   public SoundcardObserver {
  public:
   static constexpr int kClientWidth = 800;
   static constexpr int kClientHeight = 480;
   static constexpr QColor kWindowColour{192, 208, 192};
 
-  TForm1(const Clock& clock, const LocaleTexts& locale, QWidget* parent = nullptr);
-  ~TForm1() override;
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* parent = nullptr);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
-  // The settings file read by FormCreate and written by FormDestroy; none
+  // The settings file read by startUp and written by shutDown; none
   // (the demo and recorded inputs) leaves the user's settings alone. It is
   // read from read_from when given (see SettingsReadLocation).
-  void SetSettingsFile(std::optional<std::filesystem::path> path,
+  void setSettingsFile(std::optional<std::filesystem::path> path,
                        std::optional<std::filesystem::path> read_from = std::nullopt);
   // An unattended run (a duration, auto-save or a peak log): nobody is there
   // to press OK. What happens without a person's doing (the start-up, a lost
   // device, a failed picture or log row) is told on standard error, never in
   // a box that would wait; a person's own commands still answer in boxes.
-  void SetUnattended(bool unattended) { unattended_ = unattended; }
+  void setUnattended(bool unattended) { unattended_ = unattended; }
   // The window's clock when it counts the capture's samples: the ticks and
   // the samples the capture loses move it on, and each open of the capture
   // starts it again from the system clock.
-  void SetCaptureClock(CaptureClock* clock);
+  void setCaptureClock(CaptureClock* clock);
   // The setup dialog the Setup command shows; it lives as long as the window.
-  void SetSetupDialog(TSetupDlg* dialog);
+  void setSetupDialog(SetupDialog* dialog);
   // Where Help looks for its document, in order.
-  void SetHelpSearchDirs(QStringList dirs);
+  void setHelpSearchDirs(QStringList dirs);
 
   // The creation steps, in their order, up to opening the capture. An error
   // in one step is reported and the remaining steps still run.
-  void FormCreate();
+  void startUp();
   // After the message loop: closes the capture, frees its buffers, writes the
   // auto-save's last picture, closes the peak log and writes the settings file
   // (a failure is told on standard error).
-  void FormDestroy();
+  void shutDown();
 
   // Unattended observation. Auto-save writes a picture into folder each time
   // 792 new columns are drawn and once more when it stops; its menu item is
   // checked while it runs. The folder is not checked here.
-  void StartAutoSave(const std::string& folder, bool png);
+  void startAutoSave(const std::string& folder, bool png);
   // Writes the pending columns, if any, and ends the series.
-  void StopAutoSave();
+  void stopAutoSave();
   // Adds a row to log, already opened, for each column drawn; none stops. A
   // row that cannot be written is told once and the next one tried.
-  void SetPeakLog(std::unique_ptr<PeakLog> log);
+  void setPeakLog(std::unique_ptr<PeakLog> log);
   // Quits, as Quit does, once this much time has passed.
-  void EndAfter(std::chrono::milliseconds duration);
+  void endAfter(std::chrono::milliseconds duration);
   // True once a run given a duration has reached its end.
-  bool EndReached() const;
+  bool endReached() const;
 
   // Control panel.
-  void WidthSpinUpClick();
-  void WidthSpinDownClick();
-  void GainspinUpClick();
-  void GainspinDownClick();
-  void FreqSpinUpClick();
-  void FreqSpinDownClick();
-  void IntervalSpinUpClick();
-  void IntervalSpinDownClick();
-  void PauseBtnClick();
-  void PkFreqBtnClick();
-  void ClearBtnClick();
+  // Up is wider: the next lower scan mode.
+  void widenScan();
+  void narrowScan();
+  void raiseGain();
+  void lowerGain();
+  void raiseCentreFrequency();
+  void lowerCentreFrequency();
+  void lengthenInterval();
+  void shortenInterval();
+  void togglePause();
+  void centrePeak();
+  void clearDopplergram();
   // Whether the key (a character code, 13 for Enter) goes on to the edit box.
-  bool CfreqEditKeyPress(char32_t key);
-  bool Edit1KeyPress(char32_t key);
+  bool centreFrequencyKey(char32_t key);
+  bool titleKey(char32_t key);
   // The pointer is over the window, an edit box or a group box: the cursor
   // read-outs are greyed.
-  void FormMouseMove();
+  void greyCursorReadouts();
 
   // Menu.
-  void Save2Click();
-  void Save1Click();
-  void AutoSave1Click();
-  void LogPeaks1Click();
-  void Quit1Click();
-  void Copy1Click();
-  void Copy2Click();
-  void Setup1Click();
-  void Help1Click();
-  void About1Click();
+  void saveSpectrum();
+  void saveDopplergram();
+  void toggleAutoSave();
+  void toggleLogPeaks();
+  void quit();
+  void copySpectrum();
+  void copyDopplergram();
+  void openSetup();
+  void showHelp();
+  void showAbout();
 
   // Runs a handler; an error that escapes it ends the handler and is shown
   // as the unhandled-error report, and the program carries on.
   template <class Handler>
-  void Guarded(Handler&& handler) noexcept {
+  void guarded(Handler&& handler) noexcept {
     try {
       handler();
     } catch (const std::exception& error) {
-      ReportError(error);
+      reportError(error);
     } catch (...) {
-      ReportError(std::runtime_error("Unexpected error"));
+      reportError(std::runtime_error("Unexpected error"));
     }
   }
 
-  Receiver& Radio() { return receiver_; }
-  SpectrumView& Spectrum() { return spectrum_; }
-  DopplergramView& Dopplergram() { return dopplergram_; }
-  DisplayTick& Tick() { return tick_; }
-  QColor CfreqEditColour() const;
-  QString AboutText() const;
-  QDialog* HelpViewer() const { return help_viewer_; }
+  Receiver& receiver() { return receiver_; }
+  SpectrumView& spectrum() { return spectrum_; }
+  DopplergramView& dopplergram() { return dopplergram_; }
+  DisplayTick& tick() { return tick_; }
+  QColor centreFrequencyColour() const;
+  QString aboutText() const;
+  QDialog* helpViewer() const { return helpViewer_; }
+
+  // The window's widgets, for tests to drive and read: the window's own code
+  // reaches them through the same struct.
+  struct Controls {
+    QLabel* centreFrequencyCaption = nullptr;
+    QLineEdit* centreFrequencyEdit = nullptr;
+    SpinButton* centreFrequencySpin = nullptr;
+    QLabel* scanWidthLabel = nullptr;
+    SpinButton* scanWidthSpin = nullptr;
+    QLabel* gainLabel = nullptr;
+    SpinButton* gainSpin = nullptr;
+    QLabel* intervalLabel = nullptr;
+    SpinButton* intervalSpin = nullptr;
+    NeedleGauge* levelGauge = nullptr;
+    PictureWidget* spectrumPicture = nullptr;
+    QCheckBox* freezeCheck = nullptr;
+    QGroupBox* peakBox = nullptr;
+    QLabel* peakLevelLabel = nullptr;
+    QLabel* peakFrequencyLabel = nullptr;
+    QPushButton* centrePeakButton = nullptr;
+    QGroupBox* cursorBox = nullptr;
+    QLabel* cursorLevelLabel = nullptr;
+    QLabel* cursorFrequencyLabel = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* pauseButton = nullptr;
+    QLabel* titleCaption = nullptr;
+    QLineEdit* titleEdit = nullptr;
+    PictureWidget* dopplergramPicture = nullptr;
+
+    QAction* saveSpectrumAction = nullptr;
+    QAction* saveDopplergramAction = nullptr;
+    QAction* autoSaveAction = nullptr;
+    QAction* logPeaksAction = nullptr;
+    QAction* quitAction = nullptr;
+    QAction* copySpectrumAction = nullptr;
+    QAction* copyDopplergramAction = nullptr;
+    QAction* setupAction = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* aboutAction = nullptr;
+  };
+  const Controls& controls() const { return ui_; }
 
   // SetterTextSink
   void SetterText(SetterControl control, std::string_view text) override;
@@ -158,8 +200,8 @@ class TForm1 : public QMainWindow,
   void DisplayText(DisplayControl control, std::string_view text) override;
   void SetReadoutsEnabled(bool enabled) override;
   void SetGauge(int value, Rgb back_colour) override;
-  bool FreezeChecked() const override;
-  std::string CfreqEditText() const override;
+  bool Frozen() const override;
+  std::string CentreFrequencyText() const override;
   void Beep() override;
   void DopplergramColumnDrawn(int left, int right, bool scrolled) override;
   void PicturesChanged(bool spectrum, bool dopplergram) override;
@@ -168,111 +210,75 @@ class TForm1 : public QMainWindow,
   void ErrorBox(const std::string& text) override;
   void SamplesLost(std::uint64_t total) override;
 
-  // The controls, named as the program knows them.
-  QLabel* Label2 = nullptr;
-  QLineEdit* CfreqEdit = nullptr;
-  SpinButton* FreqSpin = nullptr;
-  QLabel* Label3 = nullptr;
-  SpinButton* WidthSpin = nullptr;
-  QLabel* Label4 = nullptr;
-  SpinButton* Gainspin = nullptr;
-  QLabel* Label1 = nullptr;
-  SpinButton* IntervalSpin = nullptr;
-  NeedleGauge* Gauge1 = nullptr;
-  PictureWidget* Image2 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QLabel* LevelLabel = nullptr;
-  QLabel* PkFreqLbl = nullptr;
-  QPushButton* PkFreqBtn = nullptr;
-  QGroupBox* CursorBox = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label8 = nullptr;
-  QPushButton* ClearBtn = nullptr;
-  QPushButton* PauseBtn = nullptr;
-  QLabel* Label5 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  PictureWidget* Image1 = nullptr;
-
-  QAction* Save2 = nullptr;
-  QAction* Save1 = nullptr;
-  QAction* AutoSave1 = nullptr;
-  QAction* LogPeaks1 = nullptr;
-  QAction* Quit1 = nullptr;
-  QAction* Copy1 = nullptr;
-  QAction* Copy2 = nullptr;
-  QAction* Setup1 = nullptr;
-  QAction* Help1 = nullptr;
-  QAction* About1 = nullptr;
-
  protected:
   // The file name chosen in the save dialog, exactly as entered; empty when
   // cancelled.
-  virtual QString AskSaveFileName();
+  virtual QString askSaveFileName();
   // Shows the setup dialog modally; true on OK.
-  virtual bool ShowSetupDialog();
+  virtual bool showSetupDialog();
   // The folder for auto-saved pictures; empty when cancelled.
-  virtual QString AskAutoSaveFolder();
+  virtual QString askAutoSaveFolder();
   // The file the peak log is added to, exactly as entered; empty when cancelled.
-  virtual QString AskPeakLogFileName();
+  virtual QString askPeakLogFileName();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildControls(QWidget* client);
-  void BuildMenu();
-  void ConnectHandlers();
-  void SetCfreqEditColour(const QColor& colour);
-  void ReportError(const std::exception& error);
+  void buildControls(QWidget* client);
+  void buildMenu();
+  void connectHandlers();
+  void setCentreFrequencyColour(const QColor& colour);
+  void reportError(const std::exception& error);
   // A creation step: an error it throws is reported as a handler's is, or on
   // standard error in an unattended run; the steps after it still run.
   template <class Step>
-  void CreationStep(Step&& step) noexcept;
-  void ReadSettings();
-  void WriteSettings();
-  void RestartCaptureClock();
-  void StopPeakLog();
-  void ArmEndTimer();
+  void creationStep(Step&& step) noexcept;
+  void readSettings();
+  void writeSettings();
+  void restartCaptureClock();
+  void stopPeakLog();
+  void armEndTimer();
   // Told on standard error at once and in an error box from the event loop:
   // a modal box inside the tick would hold up the capture.
-  void ReportUnattendedFailure(const std::string& text);
+  void reportUnattendedFailure(const std::string& text);
 
   const Clock& clock_;
   const LocaleTexts& locale_;
+  Controls ui_;
   Receiver receiver_;
   SpectrumView spectrum_;
   DopplergramView dopplergram_;
   DisplayTick tick_;
 
-  std::optional<std::filesystem::path> settings_path_;
-  std::optional<std::filesystem::path> settings_read_path_;
+  std::optional<std::filesystem::path> settingsPath_;
+  std::optional<std::filesystem::path> settingsReadPath_;
   // The settings file was there but not taken whole: kept aside at the end.
-  bool settings_unread_ = false;
+  bool settingsUnread_ = false;
   bool unattended_ = false;
-  CaptureClock* capture_clock_ = nullptr;
-  std::uint64_t samples_lost_counted_ = 0;
-  TSetupDlg* setup_dialog_ = nullptr;
-  QStringList help_dirs_;
-  QDialog* help_viewer_ = nullptr;
-  QFileDialog* save_dialog_ = nullptr;
+  CaptureClock* captureClock_ = nullptr;
+  std::uint64_t samplesLostCounted_ = 0;
+  SetupDialog* setupDialog_ = nullptr;
+  QStringList helpDirs_;
+  QDialog* helpViewer_ = nullptr;
+  QFileDialog* saveDialog_ = nullptr;
   WaveInPump* pump_ = nullptr;
-  QColor cfreq_colour_ = Qt::black;
-  std::chrono::steady_clock::time_point last_loss_message_{};
+  QColor centreFrequencyColour_ = Qt::black;
+  std::chrono::steady_clock::time_point lastLossMessage_{};
 
-  // Edit1's text, kept as it changes so that columns need no copy of it.
+  // The title's text, kept as it changes so that columns need no copy of it.
   std::string title_;
-  std::unique_ptr<AutoSave> auto_save_;
-  bool autosave_png_ = false;
-  QString autosave_folder_;
+  std::unique_ptr<AutoSave> autoSave_;
+  bool autosavePng_ = false;
+  QString autosaveFolder_;
   // Until a picture is written again: a full disk fails every picture.
-  bool autosave_failure_told_ = false;
-  std::unique_ptr<PeakLog> peak_log_;
+  bool autosaveFailureTold_ = false;
+  std::unique_ptr<PeakLog> peakLog_;
   // Until a row is written again.
-  bool peak_log_failure_told_ = false;
-  QString peak_log_name_;
-  QTimer* end_timer_ = nullptr;
-  std::chrono::steady_clock::time_point end_time_{};
+  bool peakLogFailureTold_ = false;
+  QString peakLogName_;
+  QTimer* endTimer_ = nullptr;
+  std::chrono::steady_clock::time_point endTime_{};
 };
 
 // The folders where Help looks for its document: beside the program, the

@@ -11,15 +11,15 @@ NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void NeedleGauge::SetValue(int value) {
+void NeedleGauge::setValue(int value) {
   if (value == value_) return;
   value_ = value;
   update();
 }
 
-void NeedleGauge::SetBackColor(const QColor& colour) {
-  if (colour == back_colour_) return;
-  back_colour_ = colour;
+void NeedleGauge::setBackColour(const QColor& colour) {
+  if (colour == backColour_) return;
+  backColour_ = colour;
   update();
 }
 
@@ -32,11 +32,11 @@ QRectF Dial(const QSize& size) {
 
 }  // namespace
 
-const QPixmap& NeedleGauge::Face() {
+const QPixmap& NeedleGauge::face() {
   const qreal ratio = devicePixelRatioF();
   const QColor panel = palette().color(QPalette::Window);
   if (face_.deviceIndependentSize() == QSizeF(size()) && face_.devicePixelRatio() == ratio &&
-      face_colour_ == back_colour_ && face_panel_ == panel)
+      faceColour_ == backColour_ && facePanel_ == panel)
     return face_;
   face_ = QPixmap(size() * ratio);
   face_.setDevicePixelRatio(ratio);
@@ -44,16 +44,16 @@ const QPixmap& NeedleGauge::Face() {
   QPainter painter(&face_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(Qt::black, 1));
-  painter.setBrush(back_colour_);
+  painter.setBrush(backColour_);
   painter.drawPie(Dial(size()), 0, 180 * 16);
-  face_colour_ = back_colour_;
-  face_panel_ = panel;
+  faceColour_ = backColour_;
+  facePanel_ = panel;
   return face_;
 }
 
 void NeedleGauge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, Face());
+  painter.drawPixmap(0, 0, face());
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF dial = Dial(size());
   const double fraction =

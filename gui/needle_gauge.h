@@ -14,10 +14,10 @@ class NeedleGauge : public QWidget {
 
   explicit NeedleGauge(QWidget* parent);
 
-  void SetValue(int value);
-  int Value() const { return value_; }
-  void SetBackColor(const QColor& colour);
-  QColor BackColor() const { return back_colour_; }
+  void setValue(int value);
+  int value() const { return value_; }
+  void setBackColour(const QColor& colour);
+  QColor backColour() const { return backColour_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -26,11 +26,11 @@ class NeedleGauge : public QWidget {
   // The dial without its needle, drawn again only when its colour, the
   // panel's colour or the size changes: the needle moves every tick, the
   // dial seldom changes.
-  const QPixmap& Face();
+  const QPixmap& face();
 
   int value_ = 0;
-  QColor back_colour_ = Qt::white;
+  QColor backColour_ = Qt::white;
   QPixmap face_;
-  QColor face_colour_;
-  QColor face_panel_;
+  QColor faceColour_;
+  QColor facePanel_;
 };

@@ -27,10 +27,10 @@ bool IsGreyPalette(const IndexedBitmap& picture) {
 PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
     : QWidget(parent),
       picture_(picture),
-      grey_palette_(IsGreyPalette(picture)),
-      shown_(grey_palette_ ? QImage(picture.Pixels(), picture.Width(), picture.Height(),
-                                    picture.Width(), QImage::Format_Grayscale8)
-                           : QImage(picture.Width(), picture.Height(), QImage::Format_RGB32)) {
+      greyPalette_(IsGreyPalette(picture)),
+      shown_(greyPalette_ ? QImage(picture.Pixels(), picture.Width(), picture.Height(),
+                                   picture.Width(), QImage::Format_Grayscale8)
+                          : QImage(picture.Width(), picture.Height(), QImage::Format_RGB32)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   const std::vector<Rgb>& palette = picture_.Palette();
@@ -39,14 +39,14 @@ PictureWidget::PictureWidget(const IndexedBitmap& picture, QWidget* parent)
         qRgb(int(palette[i] >> 16 & 0xFF), int(palette[i] >> 8 & 0xFF), int(palette[i] & 0xFF));
 }
 
-void PictureWidget::Changed() {
+void PictureWidget::changed() {
   stale_ = true;
   update();
 }
 
-void PictureWidget::ColumnsChanged(int left, int right, bool scrolled) {
-  if (!grey_palette_) {
-    Changed();
+void PictureWidget::columnsChanged(int left, int right, bool scrolled) {
+  if (!greyPalette_) {
+    changed();
     return;
   }
   if (scrolled) scroll(-1, 0, rect());
@@ -54,7 +54,7 @@ void PictureWidget::ColumnsChanged(int left, int right, bool scrolled) {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  if (stale_ && !grey_palette_) {
+  if (stale_ && !greyPalette_) {
     const int width = picture_.Width();
     for (int y = 0; y < picture_.Height(); ++y) {
       const std::uint8_t* from = picture_.Pixels() + std::size_t(y) * width;
@@ -71,9 +71,9 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  if (on_mouse_down) on_mouse_down(PixelOf(event->position().x()), PixelOf(event->position().y()));
+  if (onMouseDown) onMouseDown(PixelOf(event->position().x()), PixelOf(event->position().y()));
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (on_mouse_move) on_mouse_move(PixelOf(event->position().x()), PixelOf(event->position().y()));
+  if (onMouseMove) onMouseMove(PixelOf(event->position().x()), PixelOf(event->position().y()));
 }

@@ -16,14 +16,14 @@ class PictureWidget : public QWidget {
   PictureWidget(const IndexedBitmap& picture, QWidget* parent);
 
   // The picture was drawn on: show it again at the next paint.
-  void Changed();
+  void changed();
   // Only the columns left to right changed, after the picture moved one
   // pixel to the left if scrolled: what is on screen moves along and only
   // those columns are painted.
-  void ColumnsChanged(int left, int right, bool scrolled);
+  void columnsChanged(int left, int right, bool scrolled);
 
-  std::function<void(int x, int y)> on_mouse_down;
-  std::function<void(int x, int y)> on_mouse_move;
+  std::function<void(int x, int y)> onMouseDown;
+  std::function<void(int x, int y)> onMouseMove;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,7 +34,7 @@ class PictureWidget : public QWidget {
   const IndexedBitmap& picture_;
   // Where every palette entry is the grey of its own number (the
   // dopplergram), the pixels are shown as they are, without a copy.
-  bool grey_palette_;
+  bool greyPalette_;
   // Otherwise a copy in screen colours, kept from paint to paint, so that
   // showing a picture allocates nothing.
   QImage shown_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/capture_device_names.h"
+#include "gui/utf8_text.h"
 
 namespace {
 
@@ -63,73 +64,80 @@ QLabel* CentredLabel(QWidget* parent, const QString& text, int x, int y, int wid
 
 }  // namespace
 
-TSetupDlg::TSetupDlg(QWidget* parent)
+SetupDialog::SetupDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("Vennoscope Setup"));
   setFont(DialogFont());
   setFixedSize(kClientWidth, kClientHeight);
   setModal(true);
 
-  Bevel1 = new QFrame(this);
-  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(8, 8, 201, 153);
+  ui_.frame = new QFrame(this);
+  ui_.frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  ui_.frame->setGeometry(8, 8, 201, 153);
 
-  Label1 = CentredLabel(this, QStringLiteral("Sample rate Hz"), 40, 38, 87, 13);
-  Edit1 = new QLineEdit(QStringLiteral("8000"), this);
-  Edit1->setGeometry(41, 53, 121, 21);
+  ui_.sampleRateCaption = CentredLabel(this, QStringLiteral("Sample rate Hz"), 40, 38, 87, 13);
+  ui_.sampleRateEdit = new QLineEdit(QStringLiteral("8000"), this);
+  ui_.sampleRateEdit->setGeometry(41, 53, 121, 21);
 
-  Label2 = CentredLabel(this, QStringLiteral("Soundcard"), 40, 96, 62, 13);
-  ComboBox1 = new QComboBox(this);
-  ComboBox1->setEditable(true);
+  ui_.deviceCaption = CentredLabel(this, QStringLiteral("Soundcard"), 40, 96, 62, 13);
+  ui_.deviceCombo = new QComboBox(this);
+  ui_.deviceCombo->setEditable(true);
   // The text is matched against the list when the dialog closes; Enter must
   // not add what was typed to the list, and no completion may change it.
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setCompleter(nullptr);
-  ComboBox1->setGeometry(40, 112, 145, 21);
+  ui_.deviceCombo->setInsertPolicy(QComboBox::NoInsert);
+  ui_.deviceCombo->setCompleter(nullptr);
+  ui_.deviceCombo->setGeometry(40, 112, 145, 21);
 
-  OKBtn = new QPushButton(Glyph(true), QStringLiteral("OK"), this);
-  OKBtn->setGeometry(24, 172, 77, 27);
-  OKBtn->setDefault(true);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  ui_.okButton = new QPushButton(Glyph(true), QStringLiteral("OK"), this);
+  ui_.okButton->setGeometry(24, 172, 77, 27);
+  ui_.okButton->setDefault(true);
+  connect(ui_.okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-  CancelBtn = new QPushButton(Glyph(false), QStringLiteral("Cancel"), this);
-  CancelBtn->setGeometry(116, 172, 77, 27);
-  CancelBtn->setAutoDefault(false);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  ui_.cancelButton = new QPushButton(Glyph(false), QStringLiteral("Cancel"), this);
+  ui_.cancelButton->setGeometry(116, 172, 77, 27);
+  ui_.cancelButton->setAutoDefault(false);
+  connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-  setTabOrder(OKBtn, CancelBtn);
-  setTabOrder(CancelBtn, Edit1);
-  setTabOrder(Edit1, ComboBox1);
+  setTabOrder(ui_.okButton, ui_.cancelButton);
+  setTabOrder(ui_.cancelButton, ui_.sampleRateEdit);
+  setTabOrder(ui_.sampleRateEdit, ui_.deviceCombo);
 }
 
-void TSetupDlg::FormCreate() {
-  ComboBox1->clear();
-  for (const std::string& name : CaptureDeviceNames())
-    ComboBox1->addItem(QString::fromUtf8(name.data(), qsizetype(name.size())));
+void SetupDialog::listDevices() {
+  ui_.deviceCombo->clear();
+  for (const std::string& name : CaptureDeviceNames()) ui_.deviceCombo->addItem(FromUtf8(name));
 }
 
-void TSetupDlg::FormActivate() {
-  if (SetupDeviceIndex >= 0 && SetupDeviceIndex < ComboBox1->count()) {
-    ComboBox1->setCurrentIndex(SetupDeviceIndex);
-    ComboBox1->setEditText(ComboBox1->itemText(SetupDeviceIndex));
+void SetupDialog::selectCurrentDevice() {
+  if (deviceIndex_ >= 0 && deviceIndex_ < ui_.deviceCombo->count()) {
+    ui_.deviceCombo->setCurrentIndex(deviceIndex_);
+    ui_.deviceCombo->setEditText(ui_.deviceCombo->itemText(deviceIndex_));
   } else {
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+    ui_.deviceCombo->setCurrentIndex(-1);
+    ui_.deviceCombo->setEditText(QString());
   }
 }
 
-void TSetupDlg::FormDeactivate() {
-  const QString text = ComboBox1->currentText();
-  SetupDeviceIndex = -1;
-  for (int i = 0; i < ComboBox1->count(); ++i) {
-    if (ComboBox1->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-      SetupDeviceIndex = i;
+void SetupDialog::takeChosenDevice() {
+  const QString text = ui_.deviceCombo->currentText();
+  deviceIndex_ = -1;
+  for (int i = 0; i < ui_.deviceCombo->count(); ++i) {
+    if (ui_.deviceCombo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+      deviceIndex_ = i;
       break;
     }
   }
 }
 
-void TSetupDlg::showEvent(QShowEvent* event) {
+QString SetupDialog::sampleRateText() const {
+  return ui_.sampleRateEdit->text();
+}
+
+void SetupDialog::setSampleRateText(const QString& text) {
+  ui_.sampleRateEdit->setText(text);
+}
+
+void SetupDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   if (QScreen* shown_on = screen()) {
@@ -137,11 +145,11 @@ void TSetupDlg::showEvent(QShowEvent* event) {
     frame.moveCenter(shown_on->availableGeometry().center());
     move(frame.topLeft());
   }
-  FormActivate();
-  OKBtn->setFocus();
+  selectCurrentDevice();
+  ui_.okButton->setFocus();
 }
 
-void TSetupDlg::done(int result) {
-  FormDeactivate();
+void SetupDialog::done(int result) {
+  takeChosenDevice();
   QDialog::done(result);
 }

@@ -10,37 +10,49 @@ class QLineEdit;
 class QPushButton;
 
 // The Setup dialog: the calibrated sample rate and the input device. The
-// window's Setup command fills Edit1 and SetupDeviceIndex, shows the dialog
-// modally and takes the values over on OK.
-class TSetupDlg : public QDialog {
+// window's Setup command fills in the rate's text and the device number,
+// shows the dialog modally and takes the values over on OK.
+class SetupDialog : public QDialog {
  public:
   static constexpr int kClientWidth = 217;
   static constexpr int kClientHeight = 211;
 
-  explicit TSetupDlg(QWidget* parent = nullptr);
+  explicit SetupDialog(QWidget* parent = nullptr);
 
   // Once, at start-up: the capture's device names, so that an entry's
   // position is its device number.
-  void FormCreate();
-  // When shown: the combo box shows the entry at SetupDeviceIndex, or
-  // nothing when there is none.
-  void FormActivate();
-  // When closed, by either button: SetupDeviceIndex becomes the first entry
+  void listDevices();
+  // When shown: the combo box shows the entry at deviceIndex(), or nothing
+  // when there is none.
+  void selectCurrentDevice();
+  // When closed, by either button: deviceIndex() becomes the first entry
   // equal to the combo box's text, letter case ignored, or -1.
-  void FormDeactivate();
+  void takeChosenDevice();
 
   // The device number while the dialog edits it; -1 names no listed device.
-  std::int32_t SetupDeviceIndex = 0;
+  std::int32_t deviceIndex() const { return deviceIndex_; }
+  void setDeviceIndex(std::int32_t index) { deviceIndex_ = index; }
+  // The sample rate as typed.
+  QString sampleRateText() const;
+  void setSampleRateText(const QString& text);
 
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QPushButton* OKBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
+  // The dialog's widgets, for tests to drive and read.
+  struct Controls {
+    QFrame* frame = nullptr;
+    QLabel* sampleRateCaption = nullptr;
+    QLineEdit* sampleRateEdit = nullptr;
+    QLabel* deviceCaption = nullptr;
+    QComboBox* deviceCombo = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+  };
+  const Controls& controls() const { return ui_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+
+ private:
+  Controls ui_;
+  std::int32_t deviceIndex_ = 0;
 };

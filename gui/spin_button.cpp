@@ -16,9 +16,9 @@ QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
 SpinButton::SpinButton(QWidget* parent)
     : QWidget(parent), up_(MakeArrow(this, Qt::UpArrow)), down_(MakeArrow(this, Qt::DownArrow)) {
   repeat_.setSingleShot(false);
-  connect(&repeat_, &QTimer::timeout, this, [this] { Repeat(); });
+  connect(&repeat_, &QTimer::timeout, this, [this] { repeat(); });
   for (QToolButton* button : {up_, down_}) {
-    connect(button, &QToolButton::pressed, this, [this, button] { Press(button); });
+    connect(button, &QToolButton::pressed, this, [this, button] { press(button); });
     connect(button, &QToolButton::released, this, [this] {
       repeat_.stop();
       held_ = nullptr;
@@ -32,22 +32,22 @@ void SpinButton::resizeEvent(QResizeEvent*) {
   down_->setGeometry(0, upper, width(), height() - upper);
 }
 
-void SpinButton::Press(QToolButton* button) {
+void SpinButton::press(QToolButton* button) {
   held_ = button;
   repeat_.start(kFirstRepeatMs);
-  Run(button);
+  run(button);
 }
 
-void SpinButton::Repeat() {
+void SpinButton::repeat() {
   if (held_ == nullptr || !held_->isDown()) {
     repeat_.stop();
     return;
   }
   repeat_.setInterval(kRepeatMs);
-  Run(held_);
+  run(held_);
 }
 
-void SpinButton::Run(QToolButton* button) {
-  const std::function<void()>& handler = button == up_ ? on_up_click : on_down_click;
+void SpinButton::run(QToolButton* button) {
+  const std::function<void()>& handler = button == up_ ? onUp : onDown;
   if (handler) handler();
 }

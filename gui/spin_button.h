@@ -16,19 +16,19 @@ class SpinButton : public QWidget {
 
   explicit SpinButton(QWidget* parent);
 
-  std::function<void()> on_up_click;
-  std::function<void()> on_down_click;
+  std::function<void()> onUp;
+  std::function<void()> onDown;
 
-  QToolButton* UpButton() const { return up_; }
-  QToolButton* DownButton() const { return down_; }
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Press(QToolButton* button);
-  void Repeat();
-  void Run(QToolButton* button);
+  void press(QToolButton* button);
+  void repeat();
+  void run(QToolButton* button);
 
   QToolButton* up_;
   QToolButton* down_;

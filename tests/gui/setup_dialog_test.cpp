@@ -16,9 +16,9 @@ class SetupTest : public WindowTest {
   void StartWith(std::vector<std::string> devices, const std::string& settings) {
     backend_.names = std::move(devices);
     Start(settings);
-    dialog_ = new TSetupDlg(form_.get());
-    dialog_->FormCreate();
-    form_->SetSetupDialog(dialog_);
+    dialog_ = new SetupDialog(window_.get());
+    dialog_->listDevices();
+    window_->setSetupDialog(dialog_);
     boxes_.boxes.clear();
   }
 
@@ -31,21 +31,21 @@ class SetupTest : public WindowTest {
 
   // The Setup command, with act standing for the user while the dialog is
   // shown. A dialog act leaves open is cancelled, so that no test can hang.
-  Seen RunSetup(const std::function<void(TSetupDlg&)>& act) {
+  Seen RunSetup(const std::function<void(SetupDialog&)>& act) {
     Seen seen;
     QTimer::singleShot(0, [&] {
-      seen.rate = dialog_->Edit1->text();
-      seen.device = dialog_->ComboBox1->currentText();
+      seen.rate = dialog_->controls().sampleRateEdit->text();
+      seen.device = dialog_->controls().deviceCombo->currentText();
       seen.capture_closed = WaveIn == 0;
-      seen.ok_has_focus = dialog_->focusWidget() == dialog_->OKBtn;
+      seen.ok_has_focus = dialog_->focusWidget() == dialog_->controls().okButton;
       act(*dialog_);
       if (dialog_->isVisible()) dialog_->reject();
     });
-    form_->Setup1->trigger();
+    ui().setupAction->trigger();
     return seen;
   }
 
-  TSetupDlg* dialog_ = nullptr;
+  SetupDialog* dialog_ = nullptr;
 };
 
 struct SetupCase {
@@ -73,11 +73,12 @@ TEST_P(SetupFlowTest, ClosesTheCaptureShowsTheValuesAndReopensWithThoseInForce) 
   StartWith(c.devices, c.settings);
   const int opens_before = backend_.opens;
 
-  const Seen seen = RunSetup([&](TSetupDlg& dialog) {
-    if (c.typed_rate) dialog.Edit1->setText(c.typed_rate);
-    if (c.typed_device) dialog.ComboBox1->setEditText(c.typed_device);
-    if (c.chosen_entry >= 0) dialog.ComboBox1->setCurrentIndex(c.chosen_entry);
-    QTest::mouseClick(c.ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+  const Seen seen = RunSetup([&](SetupDialog& dialog) {
+    if (c.typed_rate) dialog.controls().sampleRateEdit->setText(c.typed_rate);
+    if (c.typed_device) dialog.controls().deviceCombo->setEditText(c.typed_device);
+    if (c.chosen_entry >= 0) dialog.controls().deviceCombo->setCurrentIndex(c.chosen_entry);
+    QTest::mouseClick(c.ok ? dialog.controls().okButton : dialog.controls().cancelButton,
+                      Qt::LeftButton);
   });
 
   EXPECT_TRUE(seen.capture_closed);
@@ -85,8 +86,8 @@ TEST_P(SetupFlowTest, ClosesTheCaptureShowsTheValuesAndReopensWithThoseInForce) 
   EXPECT_EQ(seen.rate, c.shown_rate);
   EXPECT_EQ(seen.device, c.shown_device);
   EXPECT_FALSE(dialog_->isVisible());
-  EXPECT_EQ(form_->Radio().SampleRate(), c.rate);
-  EXPECT_EQ(form_->Radio().DeviceIndex(), c.device);
+  EXPECT_EQ(window_->receiver().SampleRate(), c.rate);
+  EXPECT_EQ(window_->receiver().DeviceIndex(), c.device);
   EXPECT_EQ(boxes_.Texts(), c.reports);
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
   EXPECT_EQ(WaveIn != 0, c.capture_open);
@@ -300,8 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SetupTest, CancelKeepsADeviceNumberTheListDoesNotHave) {
   StartWith(kTwoCards, "8000\r\n4\r\n");
-  RunSetup([](TSetupDlg& dialog) { QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton); });
-  EXPECT_EQ(form_->Radio().DeviceIndex(), 4);
+  RunSetup([](SetupDialog& dialog) {
+    QTest::mouseClick(dialog.controls().cancelButton, Qt::LeftButton);
+  });
+  EXPECT_EQ(window_->receiver().DeviceIndex(), 4);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Error");
   EXPECT_EQ(boxes_.boxes[0].text, "SOUNDCARD: Invalid device");
@@ -309,33 +312,33 @@ TEST_F(SetupTest, CancelKeepsADeviceNumberTheListDoesNotHave) {
 
 TEST_F(SetupTest, AValidRateAfterAFailedOneReopensTheCapture) {
   StartWith(kTwoCards, "8000\r\n0\r\n");
-  RunSetup([](TSetupDlg& dialog) {
-    dialog.Edit1->setText("x");
-    dialog.OKBtn->click();
+  RunSetup([](SetupDialog& dialog) {
+    dialog.controls().sampleRateEdit->setText("x");
+    dialog.controls().okButton->click();
   });
   EXPECT_EQ(WaveIn, 0u);
-  const Seen seen = RunSetup([](TSetupDlg& dialog) { dialog.OKBtn->click(); });
+  const Seen seen = RunSetup([](SetupDialog& dialog) { dialog.controls().okButton->click(); });
   EXPECT_EQ(seen.rate, "8000");
   EXPECT_NE(WaveIn, 0u);
-  EXPECT_EQ(form_->Radio().SampleRate(), 8000);
+  EXPECT_EQ(window_->receiver().SampleRate(), 8000);
 }
 
 TEST_F(SetupTest, EnterConfirmsEscapeCancelsAndTypedNamesAreNotAddedToTheList) {
   StartWith(kTwoCards, "8000\r\n0\r\n");
-  RunSetup([](TSetupDlg& dialog) {
-    dialog.ComboBox1->setFocus();
-    dialog.ComboBox1->lineEdit()->selectAll();
-    QTest::keyClicks(dialog.ComboBox1, "usb AUDIO");
-    QTest::keyClick(dialog.ComboBox1, Qt::Key_Return);
+  RunSetup([](SetupDialog& dialog) {
+    dialog.controls().deviceCombo->setFocus();
+    dialog.controls().deviceCombo->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.controls().deviceCombo, "usb AUDIO");
+    QTest::keyClick(dialog.controls().deviceCombo, Qt::Key_Return);
   });
-  EXPECT_EQ(form_->Radio().DeviceIndex(), 1);
-  EXPECT_EQ(dialog_->ComboBox1->count(), 2);
+  EXPECT_EQ(window_->receiver().DeviceIndex(), 1);
+  EXPECT_EQ(dialog_->controls().deviceCombo->count(), 2);
 
-  RunSetup([](TSetupDlg& dialog) {
-    dialog.Edit1->setText("9000");
+  RunSetup([](SetupDialog& dialog) {
+    dialog.controls().sampleRateEdit->setText("9000");
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
-  EXPECT_EQ(form_->Radio().SampleRate(), 8000);
+  EXPECT_EQ(window_->receiver().SampleRate(), 8000);
   EXPECT_NE(WaveIn, 0u);
 }
 
@@ -345,30 +348,30 @@ TEST_F(SetupTest, DialogHasItsCaptionFrameAndControls) {
   EXPECT_EQ(dialog_->size(), QSize(217, 211));
   EXPECT_FALSE(dialog_->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(dialog_->windowFlags() & Qt::WindowSystemMenuHint);
-  EXPECT_EQ(dialog_->Bevel1->geometry(), QRect(8, 8, 201, 153));
-  EXPECT_EQ(dialog_->Edit1->geometry(), QRect(41, 53, 121, 21));
-  EXPECT_EQ(dialog_->ComboBox1->geometry(), QRect(40, 112, 145, 21));
-  EXPECT_EQ(dialog_->OKBtn->geometry(), QRect(24, 172, 77, 27));
-  EXPECT_EQ(dialog_->CancelBtn->geometry(), QRect(116, 172, 77, 27));
-  EXPECT_EQ(dialog_->Label1->text(), "Sample rate Hz");
-  EXPECT_EQ(dialog_->Label2->text(), "Soundcard");
-  EXPECT_EQ(dialog_->OKBtn->text(), "OK");
-  EXPECT_EQ(dialog_->CancelBtn->text(), "Cancel");
-  EXPECT_TRUE(dialog_->OKBtn->isDefault());
-  EXPECT_TRUE(dialog_->ComboBox1->isEditable());
-  EXPECT_EQ(dialog_->Edit1->text(), "8000");
+  EXPECT_EQ(dialog_->controls().frame->geometry(), QRect(8, 8, 201, 153));
+  EXPECT_EQ(dialog_->controls().sampleRateEdit->geometry(), QRect(41, 53, 121, 21));
+  EXPECT_EQ(dialog_->controls().deviceCombo->geometry(), QRect(40, 112, 145, 21));
+  EXPECT_EQ(dialog_->controls().okButton->geometry(), QRect(24, 172, 77, 27));
+  EXPECT_EQ(dialog_->controls().cancelButton->geometry(), QRect(116, 172, 77, 27));
+  EXPECT_EQ(dialog_->controls().sampleRateCaption->text(), "Sample rate Hz");
+  EXPECT_EQ(dialog_->controls().deviceCaption->text(), "Soundcard");
+  EXPECT_EQ(dialog_->controls().okButton->text(), "OK");
+  EXPECT_EQ(dialog_->controls().cancelButton->text(), "Cancel");
+  EXPECT_TRUE(dialog_->controls().okButton->isDefault());
+  EXPECT_TRUE(dialog_->controls().deviceCombo->isEditable());
+  EXPECT_EQ(dialog_->controls().sampleRateEdit->text(), "8000");
   // Tab goes OK, Cancel, rate, card.
   const auto next_tab_stop = [](QWidget* from) {
     QWidget* next = from->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
     return next;
   };
-  EXPECT_EQ(next_tab_stop(dialog_->OKBtn), dialog_->CancelBtn);
-  EXPECT_EQ(next_tab_stop(dialog_->CancelBtn), dialog_->Edit1);
-  EXPECT_EQ(next_tab_stop(dialog_->Edit1), dialog_->ComboBox1);
+  EXPECT_EQ(next_tab_stop(dialog_->controls().okButton), dialog_->controls().cancelButton);
+  EXPECT_EQ(next_tab_stop(dialog_->controls().cancelButton), dialog_->controls().sampleRateEdit);
+  EXPECT_EQ(next_tab_stop(dialog_->controls().sampleRateEdit), dialog_->controls().deviceCombo);
   QStringList entries;
-  for (int i = 0; i < dialog_->ComboBox1->count(); ++i)
-    entries.append(dialog_->ComboBox1->itemText(i));
+  for (int i = 0; i < dialog_->controls().deviceCombo->count(); ++i)
+    entries.append(dialog_->controls().deviceCombo->itemText(i));
   EXPECT_EQ(entries, QStringList({"Line In", "USB Audio"}));
 }
 

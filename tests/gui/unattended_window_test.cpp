@@ -73,7 +73,7 @@ class UnattendedTest : public WindowTest {
       clock_.now.hour = 7 + second / 3600;
       clock_.now.minute = second / 60 % 60;
       clock_.now.second = second % 60;
-      form_->Tick().Timer1Timer();
+      window_->tick().OnTick();
     }
   }
 
@@ -95,22 +95,22 @@ class UnattendedTest : public WindowTest {
 
 TEST_F(UnattendedTest, AutoSaveWritesAPictureEvery792ColumnsAndThePartOneAtTheEnd) {
   Start();
-  form_->Edit1->setText("Meteor watch");
-  form_->autosave_folder = PictureFolder();
-  form_->AutoSave1->trigger();
-  EXPECT_TRUE(form_->AutoSave1->isChecked());
+  ui().titleEdit->setText("Meteor watch");
+  window_->autosave_folder = PictureFolder();
+  ui().autoSaveAction->trigger();
+  EXPECT_TRUE(ui().autoSaveAction->isChecked());
 
   Ticks(400);
-  form_->ClearBtnClick();  // the view loses columns, the series does not
+  window_->clearDopplergram();  // the view loses columns, the series does not
   Ticks(391);
-  EXPECT_TRUE(Pictures(form_->autosave_folder).isEmpty());
+  EXPECT_TRUE(Pictures(window_->autosave_folder).isEmpty());
   Ticks(1);
   // The picture is annotated as Save Dopplergram annotates, at the last column's time.
-  const std::string annotation = form_->Dopplergram().Annotation("Meteor watch");
-  ASSERT_EQ(Pictures(form_->autosave_folder), QStringList({"20261217-070000.bmp"}));
+  const std::string annotation = window_->dopplergram().Annotation("Meteor watch");
+  ASSERT_EQ(Pictures(window_->autosave_folder), QStringList({"20261217-070000.bmp"}));
 
   Ticks(100);
-  const QString folder = form_->autosave_folder;
+  const QString folder = window_->autosave_folder;
   Stop();
   ASSERT_EQ(Pictures(folder), QStringList({"20261217-070000.bmp", "20261217-071312.bmp"}));
   EXPECT_TRUE(boxes_.boxes.empty());
@@ -135,26 +135,26 @@ TEST_F(UnattendedTest, AutoSaveWritesAPictureEvery792ColumnsAndThePartOneAtTheEn
 
 TEST_F(UnattendedTest, TheMenuItemAsksForAFolderAndUncheckingWritesWhatIsPending) {
   Start();
-  form_->autosave_folder.clear();  // cancelled
-  form_->AutoSave1->trigger();
-  EXPECT_FALSE(form_->AutoSave1->isChecked());
+  window_->autosave_folder.clear();  // cancelled
+  ui().autoSaveAction->trigger();
+  EXPECT_FALSE(ui().autoSaveAction->isChecked());
 
-  form_->autosave_folder = folder_.path() + "/missing";
-  form_->AutoSave1->trigger();
-  EXPECT_FALSE(form_->AutoSave1->isChecked());
-  ASSERT_EQ(boxes_.Texts(), QStringList({form_->autosave_folder + " is not a folder."}));
+  window_->autosave_folder = folder_.path() + "/missing";
+  ui().autoSaveAction->trigger();
+  EXPECT_FALSE(ui().autoSaveAction->isChecked());
+  ASSERT_EQ(boxes_.Texts(), QStringList({window_->autosave_folder + " is not a folder."}));
   EXPECT_EQ(boxes_.boxes[0].caption, "Error");
 
-  form_->autosave_folder = PictureFolder();
-  form_->AutoSave1->trigger();
-  ASSERT_TRUE(form_->AutoSave1->isChecked());
+  window_->autosave_folder = PictureFolder();
+  ui().autoSaveAction->trigger();
+  ASSERT_TRUE(ui().autoSaveAction->isChecked());
   Ticks(10);
-  form_->AutoSave1->trigger();
-  EXPECT_FALSE(form_->AutoSave1->isChecked());
-  EXPECT_EQ(Pictures(form_->autosave_folder), QStringList({"20261217-070000.bmp"}));
+  ui().autoSaveAction->trigger();
+  EXPECT_FALSE(ui().autoSaveAction->isChecked());
+  EXPECT_EQ(Pictures(window_->autosave_folder), QStringList({"20261217-070000.bmp"}));
 
   Ticks(800);
-  const QString folder = form_->autosave_folder;
+  const QString folder = window_->autosave_folder;
   Stop();
   EXPECT_EQ(Pictures(folder), QStringList({"20261217-070000.bmp"}));
   EXPECT_EQ(boxes_.boxes.size(), 1u);
@@ -162,27 +162,27 @@ TEST_F(UnattendedTest, TheMenuItemAsksForAFolderAndUncheckingWritesWhatIsPending
 
 TEST_F(UnattendedTest, AFailedPictureIsToldOnceWhileTheRunGoesOn) {
   Start();
-  form_->autosave_folder = PictureFolder();
-  form_->AutoSave1->trigger();
-  ASSERT_TRUE(QDir(form_->autosave_folder).removeRecursively());
+  window_->autosave_folder = PictureFolder();
+  ui().autoSaveAction->trigger();
+  ASSERT_TRUE(QDir(window_->autosave_folder).removeRecursively());
 
   ErrorOutput errors;
   Ticks(792 * 3);
   QCoreApplication::processEvents();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Error");
-  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + form_->autosave_folder +
+  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + window_->autosave_folder +
                                               "/20261217-070000.bmp"))
       << boxes_.boxes[0].text.toStdString();
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();
-  EXPECT_TRUE(form_->AutoSave1->isChecked());
-  EXPECT_EQ(form_->Dopplergram().ColumnX(), DopplergramView::kViewWidth);
+  EXPECT_TRUE(ui().autoSaveAction->isChecked());
+  EXPECT_EQ(window_->dopplergram().ColumnX(), DopplergramView::kViewWidth);
 
   // Once pictures are written again, a new failure is news again.
-  QDir().mkpath(form_->autosave_folder);
+  QDir().mkpath(window_->autosave_folder);
   Ticks(792);
-  EXPECT_EQ(Pictures(form_->autosave_folder).size(), 1);
-  ASSERT_TRUE(QDir(form_->autosave_folder).removeRecursively());
+  EXPECT_EQ(Pictures(window_->autosave_folder).size(), 1);
+  ASSERT_TRUE(QDir(window_->autosave_folder).removeRecursively());
   Ticks(792);
   QCoreApplication::processEvents();
   EXPECT_EQ(boxes_.boxes.size(), 2u);
@@ -194,10 +194,10 @@ TEST_F(UnattendedTest, AFailedPictureIsToldOnceWhileTheRunGoesOn) {
 TEST_F(UnattendedTest, TheLogGetsOneRowPerColumnAndIsAddedToAcrossRuns) {
   const std::string log = Path("peaks.csv");
   Start();
-  form_->log_name = QString::fromStdString(log);
-  form_->LogPeaks1->trigger();
-  ASSERT_TRUE(form_->LogPeaks1->isChecked());
-  form_->IntervalSpinUpClick();  // a column every second tick
+  window_->log_name = QString::fromStdString(log);
+  ui().logPeaksAction->trigger();
+  ASSERT_TRUE(ui().logPeaksAction->isChecked());
+  window_->lengthenInterval();  // a column every second tick
   Ticks(10);
   Stop();
   EXPECT_EQ(Lines(log).size(), 1u + 5u);
@@ -209,8 +209,8 @@ TEST_F(UnattendedTest, TheLogGetsOneRowPerColumnAndIsAddedToAcrossRuns) {
   std::string error;
   ASSERT_TRUE(PrepareUnattendedRun(options, opened, error)) << error;
   Start();
-  form_->SetPeakLog(std::move(opened));
-  EXPECT_TRUE(form_->LogPeaks1->isChecked());
+  window_->setPeakLog(std::move(opened));
+  EXPECT_TRUE(ui().logPeaksAction->isChecked());
   clock_.now.utc_offset_seconds = 3600;
   Ticks(3);
   Stop();
@@ -229,15 +229,15 @@ TEST_F(UnattendedTest, TheLogGetsOneRowPerColumnAndIsAddedToAcrossRuns) {
 
 TEST_F(UnattendedTest, ALogInAMissingFolderIsToldOnceAndTheRunGoesOn) {
   Start();
-  form_->log_name = folder_.path() + "/missing/peaks.csv";
-  form_->LogPeaks1->trigger();
+  window_->log_name = folder_.path() + "/missing/peaks.csv";
+  ui().logPeaksAction->trigger();
   Ticks(20);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(form_->LogPeaks1->isChecked());
+  EXPECT_FALSE(ui().logPeaksAction->isChecked());
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + form_->log_name))
+  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + window_->log_name))
       << boxes_.boxes[0].text.toStdString();
-  EXPECT_EQ(form_->Dopplergram().ColumnX(), 20);
+  EXPECT_EQ(window_->dopplergram().ColumnX(), 20);
 }
 
 // A disk that fills: the rows it cannot take are lost, told once, and the
@@ -245,8 +245,8 @@ TEST_F(UnattendedTest, ALogInAMissingFolderIsToldOnceAndTheRunGoesOn) {
 TEST_F(UnattendedTest, ALogRowTheDiskRefusesIsToldOnceAndLaterRowsAreWrittenAgain) {
   const std::string log = Path("peaks.csv");
   Start();
-  form_->log_name = QString::fromStdString(log);
-  form_->LogPeaks1->trigger();
+  window_->log_name = QString::fromStdString(log);
+  ui().logPeaksAction->trigger();
   Ticks(5);
 
   ErrorOutput errors;
@@ -265,7 +265,7 @@ TEST_F(UnattendedTest, ALogRowTheDiskRefusesIsToldOnceAndLaterRowsAreWrittenAgai
             "Cannot write " + log +
                 ": File too large. Rows are lost until the log can be written again.");
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();
-  EXPECT_TRUE(form_->LogPeaks1->isChecked());
+  EXPECT_TRUE(ui().logPeaksAction->isChecked());
 
   Ticks(5);
   const std::vector<std::string> lines = Lines(log);
@@ -285,7 +285,7 @@ TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {
   backend_.refusal = "Device unavailable";
   unattended_ = true;
   Start("abc\r\n0\r\n");
-  form_->StartAutoSave(PictureFolder().toStdString(), false);
+  window_->startAutoSave(PictureFolder().toStdString(), false);
   ASSERT_TRUE(QDir(PictureFolder()).removeRecursively());
   Ticks(792);
   QCoreApplication::processEvents();
@@ -304,13 +304,13 @@ TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) 
   std::int64_t wall = kSeven;
   std::ostringstream drift;
   CaptureClock capture(SystemClock::Zone::Utc, drift, [&] { return wall; });
-  form_ = std::make_unique<TestForm>(capture, locale_);
-  form_->SetSettingsFile(settings_path_);
-  form_->SetCaptureClock(&capture);
-  form_->FormCreate();
+  window_ = std::make_unique<TestWindow>(capture, locale_);
+  window_->setSettingsFile(settings_path_);
+  window_->setCaptureClock(&capture);
+  window_->startUp();
   const std::string log = Path("peaks.csv");
-  form_->log_name = QString::fromStdString(log);
-  form_->LogPeaks1->trigger();
+  window_->log_name = QString::fromStdString(log);
+  ui().logPeaksAction->trigger();
   ASSERT_NE(backend_.device, nullptr);
 
   // Five buffers of 64 ms at a time, delivered at uneven moments.
@@ -318,7 +318,7 @@ TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) 
   for (int burst = 0; burst < 40; ++burst) {
     wall = kSeven + 320 * (burst + 1) + 45 * (burst % 3);
     backend_.device->filler.Write(buffers.data(), buffers.size());
-    DeliverCaptureBuffers(form_->Radio());
+    DeliverCaptureBuffers(window_->receiver());
   }
   Stop();
 
@@ -433,21 +433,21 @@ TEST(SystemClockTest, UtcGivesUtcFieldsAndLocalTimeCarriesItsOffset) {
 TEST_F(UnattendedTest, SaveWritesAPngWithTheBitmapsPixelsWhenTheNameEndsInPng) {
   Start();
   Ticks(30);
-  form_->Dopplergram().Picture().SetPixel(100, 50, Grey(37));
+  window_->dopplergram().Picture().SetPixel(100, 50, Grey(37));
   // Save Spectrum erases its annotation strip, grid and all, after writing:
   // the trace is drawn again so that both files start from the same picture.
-  const auto redraw_spectrum = [&] { form_->Spectrum().DrawSpectrum(); };
+  const auto redraw_spectrum = [&] { window_->spectrum().DrawSpectrum(); };
   const auto nothing = [] {};
-  const std::pair<QAction*, std::function<void()>> saves[] = {{form_->Save2, redraw_spectrum},
-                                                              {form_->Save1, nothing}};
+  const std::pair<QAction*, std::function<void()>> saves[] = {
+      {ui().saveSpectrumAction, redraw_spectrum}, {ui().saveDopplergramAction, nothing}};
   for (const auto& [save, same_picture] : saves) {
     const QString png = folder_.path() + "/" + save->text() + ".PNG";
     const QString bmp = folder_.path() + "/" + save->text() + ".bmp";
     same_picture();
-    form_->save_name = png;
+    window_->save_name = png;
     save->trigger();
     same_picture();
-    form_->save_name = bmp;
+    window_->save_name = bmp;
     save->trigger();
 
     QImageReader reader(png);
@@ -462,13 +462,13 @@ TEST_F(UnattendedTest, SaveWritesAPngWithTheBitmapsPixelsWhenTheNameEndsInPng) {
 
 TEST_F(UnattendedTest, DurationQuitsAndShutDownKeepsEverything) {
   Start();
-  form_->StartAutoSave(PictureFolder().toStdString(), true);
-  EXPECT_TRUE(form_->AutoSave1->isChecked());
-  form_->log_name = QString::fromStdString(Path("peaks.csv"));
-  form_->LogPeaks1->trigger();
+  window_->startAutoSave(PictureFolder().toStdString(), true);
+  EXPECT_TRUE(ui().autoSaveAction->isChecked());
+  window_->log_name = QString::fromStdString(Path("peaks.csv"));
+  ui().logPeaksAction->trigger();
   Ticks(5);
 
-  form_->EndAfter(std::chrono::milliseconds(20));
+  window_->endAfter(std::chrono::milliseconds(20));
   // Only a safety net should the end never come.
   QTimer never;
   never.setSingleShot(true);
@@ -484,14 +484,14 @@ TEST_F(UnattendedTest, DurationQuitsAndShutDownKeepsEverything) {
 
 TEST_F(UnattendedTest, DurationEndsTheRunAlsoWhileAFailureBoxWaitsForItsOk) {
   Start();
-  form_->autosave_folder = PictureFolder();
-  form_->AutoSave1->trigger();
-  ASSERT_TRUE(QDir(form_->autosave_folder).removeRecursively());
+  window_->autosave_folder = PictureFolder();
+  ui().autoSaveAction->trigger();
+  ASSERT_TRUE(QDir(window_->autosave_folder).removeRecursively());
   const ErrorOutput errors;
   Ticks(792);
   // Nobody is there to press OK: the box is shown for real.
   SetMessageBoxHook({});
-  form_->EndAfter(std::chrono::milliseconds(100));
+  window_->endAfter(std::chrono::milliseconds(100));
   bool box_open = false;
   QTimer::singleShot(50, [&] {
     box_open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
@@ -508,7 +508,7 @@ TEST_F(UnattendedTest, DurationEndsTheRunAlsoWhileAFailureBoxWaitsForItsOk) {
 TEST_F(UnattendedTest, ADurationBeyondWhatOneTimerHoldsIsNotCutShort) {
   Start();
   // 2^32 ms and 10: as a timer's int it would be 10 ms.
-  form_->EndAfter(std::chrono::milliseconds((std::int64_t{1} << 32) + 10));
+  window_->endAfter(std::chrono::milliseconds((std::int64_t{1} << 32) + 10));
   QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
   EXPECT_EQ(QCoreApplication::exec(), 7);
 }

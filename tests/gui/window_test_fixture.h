@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +28,11 @@
 #include "picture/qt_picture_font.h"
 #include "tests/audio/stand_in_backend.h"
 #include "tests/display/display_fakes.h"
+
+// A label's text, to compare with the texts the program writes.
+inline std::string Text(const QLabel* label) {
+  return label->text().toStdString();
+}
 
 // A message box as the user would have seen it.
 struct ShownBox {
@@ -59,9 +65,9 @@ class BoxRecorder {
 };
 
 // The window with the system's beep counted and its file dialogs answered.
-class TestForm final : public TForm1 {
+class TestWindow final : public MainWindow {
  public:
-  using TForm1::TForm1;
+  using MainWindow::MainWindow;
   void Beep() override { ++beeps; }
 
   int beeps = 0;
@@ -71,12 +77,12 @@ class TestForm final : public TForm1 {
   QString log_name;
 
  protected:
-  QString AskSaveFileName() override {
+  QString askSaveFileName() override {
     ++save_dialogs;
     return save_name;
   }
-  QString AskAutoSaveFolder() override { return autosave_folder; }
-  QString AskPeakLogFileName() override { return log_name; }
+  QString askAutoSaveFolder() override { return autosave_folder; }
+  QString askPeakLogFileName() override { return log_name; }
 };
 
 // The window built as start-up builds it, on a stand-in capture device, with
@@ -101,24 +107,26 @@ class WindowTest : public testing::Test {
   // contents, or is absent.
   void Start(std::optional<std::string> contents = std::nullopt) {
     if (contents) std::ofstream(settings_path_, std::ios::binary) << *contents;
-    form_ = std::make_unique<TestForm>(clock_, locale_);
-    form_->SetSettingsFile(settings_path_);
-    form_->SetUnattended(unattended_);
-    form_->FormCreate();
-    form_->show();
+    window_ = std::make_unique<TestWindow>(clock_, locale_);
+    window_->setSettingsFile(settings_path_);
+    window_->setUnattended(unattended_);
+    window_->startUp();
+    window_->show();
   }
 
   // The shut-down steps, as after the message loop.
   void Stop() {
-    if (!form_) return;
-    form_->FormDestroy();
-    form_.reset();
+    if (!window_) return;
+    window_->shutDown();
+    window_.reset();
   }
 
   std::string SettingsBytes() const {
     std::ifstream file(settings_path_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+
+  const MainWindow::Controls& ui() const { return window_->controls(); }
 
   std::string Path(const char* name) const { return (folder_.path() + "/" + name).toStdString(); }
 
@@ -129,7 +137,7 @@ class WindowTest : public testing::Test {
   QtPictureFont font_;
   QTemporaryDir folder_;
   std::filesystem::path settings_path_;
-  std::unique_ptr<TestForm> form_;
+  std::unique_ptr<TestWindow> window_;
   // Whether the next Start makes a window for an unattended run.
   bool unattended_ = false;
 

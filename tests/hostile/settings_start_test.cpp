@@ -63,15 +63,15 @@ TEST_P(SettingsStartTest, TakesWhatConvertsSaysWhatDoesNotAndLosesNothing) {
   std::streambuf* const previous = std::cerr.rdbuf(errors.rdbuf());
   Start();
 
-  EXPECT_EQ(form_->Radio().SampleRate(), c.rate);
-  EXPECT_EQ(std::signbit(form_->Radio().SampleRate()), std::signbit(c.rate));
-  EXPECT_EQ(form_->Radio().DeviceIndex(), c.device);
+  EXPECT_EQ(window_->receiver().SampleRate(), c.rate);
+  EXPECT_EQ(std::signbit(window_->receiver().SampleRate()), std::signbit(c.rate));
+  EXPECT_EQ(window_->receiver().DeviceIndex(), c.device);
   QStringList expected;
   if (!c.report.isEmpty()) expected.append(c.report);
   EXPECT_EQ(boxes_.Texts(), expected);
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
   EXPECT_EQ(WaveIn != 0, c.capture_open);
-  EXPECT_EQ(form_->CfreqEdit->text(), "1600.00");
+  EXPECT_EQ(ui().centreFrequencyEdit->text(), "1600.00");
 
   Stop();
   std::cerr.rdbuf(previous);
@@ -264,7 +264,7 @@ TEST_F(WindowTest, ALinkedSettingsFileIsReadAndReplacedByTheProgramsOwn) {
   WriteBytes(elsewhere.string(), "8012.5\r\n0\r\n");
   fs::create_symlink("elsewhere.ini", settings_path_);
   Start();
-  EXPECT_EQ(form_->Radio().SampleRate(), 8012.5L);
+  EXPECT_EQ(window_->receiver().SampleRate(), 8012.5L);
   Stop();
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings_path_)));
   EXPECT_EQ(SettingsBytes(), " 8.01250000000000E+0003\r\n0\r\n");

@@ -1,0 +1,149 @@
+// The control panel: the spin arrows, the two entry boxes' keys, pause, clear
+// and centre on the peak. Each handler checks its limits and calls a setter.
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <optional>
+
+#include "dsp/number_text.h"
+#include "gui/main_window.h"
+#include "gui/utf8_text.h"
+
+namespace {
+
+constexpr Extended kHighestCentreFreq = 4000;
+constexpr Extended kHighestGain = 9;
+constexpr Extended kLowestGain = -6;
+constexpr std::uint32_t kLongestInterval = 32768;
+constexpr char32_t kEnter = 13;
+
+}  // namespace
+
+void MainWindow::widenScan() {
+  if (receiver_.ScanMode() > 0) receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() - 1));
+}
+
+void MainWindow::narrowScan() {
+  if (receiver_.ScanMode() < kScanModes - 1)
+    receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() + 1));
+}
+
+void MainWindow::raiseGain() {
+  if (receiver_.Gain() < kHighestGain)
+    receiver_.SetGain(receiver_.Gain() + 1);
+  else
+    Beep();
+}
+
+void MainWindow::lowerGain() {
+  if (receiver_.Gain() > kLowestGain)
+    receiver_.SetGain(receiver_.Gain() - 1);
+  else
+    Beep();
+}
+
+// Both frequency spins test the value before the step, so one step may pass
+// the limit; the next one in that direction is refused.
+void MainWindow::raiseCentreFrequency() {
+  Receiver& r = receiver_;
+  if (r.CentreFreq() < kHighestCentreFreq) r.SetCentreFreq(r.CentreFreq() + r.OutputRate() / 12.5L);
+}
+
+void MainWindow::lowerCentreFrequency() {
+  Receiver& r = receiver_;
+  if (r.CentreFreq() > 0) r.SetCentreFreq(r.CentreFreq() - r.OutputRate() / 12.5L);
+}
+
+void MainWindow::lengthenInterval() {
+  if (receiver_.Interval() < kLongestInterval)
+    receiver_.SetInterval(receiver_.Interval() * 2);
+  else
+    Beep();
+}
+
+void MainWindow::shortenInterval() {
+  if (receiver_.Interval() > 1)
+    receiver_.SetInterval(receiver_.Interval() / 2);
+  else
+    Beep();
+}
+
+void MainWindow::togglePause() {
+  receiver_.SetPause(!receiver_.Paused());
+}
+
+void MainWindow::centrePeak() {
+  receiver_.SetCentreFreq(spectrum_.PeakFreq());
+}
+
+void MainWindow::clearDopplergram() {
+  dopplergram_.Clear();
+  PicturesChanged(false, true);
+}
+
+bool MainWindow::centreFrequencyKey(char32_t key) {
+  if (key != kEnter) {
+    // Red until Enter puts the text in force.
+    setCentreFrequencyColour(Qt::red);
+    return true;
+  }
+  // Typed with a point whatever the locale, as the frequency is always read.
+  const std::optional<Extended> value =
+      ParseFloat(ui_.centreFrequencyEdit->text().toStdString(), ".", false);
+  if (value && *value > 0 && *value < kHighestCentreFreq) {
+    receiver_.SetCentreFreq(*value);
+    setCentreFrequencyColour(Qt::black);
+  } else {
+    ui_.centreFrequencyEdit->setText(
+        FromUtf8(FormatFixed(receiver_.CentreFreq(), 2, receiver_.DecimalSeparator())));
+    Beep();
+  }
+  return false;
+}
+
+bool MainWindow::titleKey(char32_t key) {
+  return dopplergram_.AcceptsTitleKey(ui_.titleEdit->text().toStdString(), key);
+}
+
+void MainWindow::greyCursorReadouts() {
+  SetReadoutsEnabled(false);
+}
+
+QColor MainWindow::centreFrequencyColour() const {
+  return centreFrequencyColour_;
+}
+
+void MainWindow::setCentreFrequencyColour(const QColor& colour) {
+  if (colour == centreFrequencyColour_) return;
+  centreFrequencyColour_ = colour;
+  QPalette colours = ui_.centreFrequencyEdit->palette();
+  colours.setColor(QPalette::Text, colour);
+  ui_.centreFrequencyEdit->setPalette(colours);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      (watched == ui_.centreFrequencyEdit || watched == ui_.titleEdit)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    char32_t code = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      code = kEnter;
+    } else if (!key->text().isEmpty()) {
+      code = key->text().toUcs4().front();
+    } else {
+      // Keys that type nothing (arrows, Shift) are the edit box's own business.
+      return false;
+    }
+    bool pass = true;
+    guarded([&] {
+      pass = watched == ui_.centreFrequencyEdit ? centreFrequencyKey(code) : titleKey(code);
+    });
+    return !pass;
+  }
+  if (event->type() == QEvent::MouseMove &&
+      (watched == centralWidget() || watched == ui_.centreFrequencyEdit ||
+       watched == ui_.titleEdit || watched == ui_.peakBox || watched == ui_.cursorBox))
+    guarded([this] { greyCursorReadouts(); });
+  return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,162 @@
+// The menu's commands: save and copy the pictures, setup, help, about, quit.
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "audio/soundcard.h"
+#include "dsp/number_text.h"
+#include "gui/error_report.h"
+#include "gui/main_window.h"
+#include "gui/settings_file.h"
+#include "gui/setup_dialog.h"
+#include "gui/utf8_text.h"
+#include "picture/picture_file.h"
+
+void MainWindow::saveSpectrum() {
+  const QString name = askSaveFileName();
+  if (name.isEmpty()) return;
+  const std::optional<std::string> failure = spectrum_.Save(QFile::encodeName(name).toStdString());
+  PicturesChanged(true, false);
+  if (failure) throw std::runtime_error(*failure);
+}
+
+void MainWindow::saveDopplergram() {
+  const QString name = askSaveFileName();
+  if (name.isEmpty()) return;
+  const std::optional<std::string> failure =
+      dopplergram_.Save(QFile::encodeName(name).toStdString(), ui_.titleEdit->text().toStdString());
+  PicturesChanged(false, true);
+  if (failure) throw std::runtime_error(*failure);
+}
+
+void MainWindow::quit() {
+  QCoreApplication::quit();
+}
+
+void MainWindow::copySpectrum() {
+  QGuiApplication::clipboard()->setImage(ToQImage(spectrum_.Picture()));
+}
+
+void MainWindow::copyDopplergram() {
+  QGuiApplication::clipboard()->setImage(ToQImage(dopplergram_.Picture()));
+}
+
+void MainWindow::openSetup() {
+  if (setupDialog_ == nullptr) return;
+  CloseSoundcard();
+  Receiver& r = receiver_;
+  setupDialog_->setSampleRateText(FromUtf8(FormatGeneral(r.SampleRate(), r.DecimalSeparator())));
+  setupDialog_->setDeviceIndex(r.DeviceIndex());
+  if (showSetupDialog()) {
+    // A rate that does not convert ends the command here: the old values
+    // stay and the capture stays closed until the next Setup. A rate no card
+    // runs at is refused the same way, but the capture goes on as before.
+    try {
+      r.SetSampleRate(TextToSampleRate(setupDialog_->sampleRateText().toStdString(),
+                                       r.DecimalSeparator(), r.SampleRate()));
+    } catch (const SampleRateRefused&) {
+      restartCaptureClock();
+      guarded([&r] { OpenSoundcard(r.DeviceIndex(), r.SampleRate()); });
+      throw;
+    }
+    r.SetDeviceIndex(setupDialog_->deviceIndex());
+  }
+  restartCaptureClock();
+  OpenSoundcard(r.DeviceIndex(), r.SampleRate());
+}
+
+void MainWindow::showHelp() {
+  const QString document = FindHelpDocument(helpDirs_);
+  if (document.isEmpty()) {
+    ::ErrorBox(this, QStringLiteral("There is no Help available"));
+    return;
+  }
+  if (helpViewer_ == nullptr) {
+    helpViewer_ = new QDialog(this, Qt::Window);
+    helpViewer_->setObjectName(QStringLiteral("helpViewer"));
+    helpViewer_->setWindowTitle(QStringLiteral("Vennoscope Help"));
+    helpViewer_->resize(640, 600);
+    auto* browser = new QTextBrowser(helpViewer_);
+    browser->setObjectName(QStringLiteral("helpBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto* layout = new QVBoxLayout(helpViewer_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+  }
+  auto* browser = helpViewer_->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+  browser->setSource(QUrl::fromLocalFile(document));
+  browser->scrollToAnchor(QStringLiteral("contents"));
+  helpViewer_->show();
+  helpViewer_->raise();
+  helpViewer_->activateWindow();
+}
+
+QString MainWindow::aboutText() const {
+  return QStringLiteral(
+      "Dopplergrams on the Soundcard. Version 0.3\n"
+      "Author: The Vennoscope developers\n"
+      "Contact: the Vennoscope project's issue tracker\n"
+      "Released: 17 December 2026\n"
+      "Free to use, copy and change. It comes with no warranty of any kind.");
+}
+
+void MainWindow::showAbout() {
+  InformationBox(this, aboutText());
+}
+
+QString MainWindow::askSaveFileName() {
+  if (saveDialog_ == nullptr) {
+    saveDialog_ = new QFileDialog(this, QStringLiteral("Save Dopplergram"));
+    saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog_->setFileMode(QFileDialog::AnyFile);
+    // The name's extension, not the filter, chooses the format.
+    saveDialog_->setNameFilters(
+        {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")});
+    // An existing file is replaced without a question, as the name entered is used as it stands.
+    saveDialog_->setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  if (saveDialog_->exec() != QDialog::Accepted) return {};
+  const QStringList chosen = saveDialog_->selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+bool MainWindow::showSetupDialog() {
+  return setupDialog_->exec() == QDialog::Accepted;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QCoreApplication::quit();
+}
+
+QStringList HelpSearchDirs() {
+  const QString program = QCoreApplication::applicationDirPath();
+  QStringList dirs = {program + QStringLiteral("/help"), program,
+                      program + QStringLiteral("/../share/vennoscope/help")};
+#ifdef VENNO_HELP_INSTALL_DIR
+  dirs.append(QStringLiteral(VENNO_HELP_INSTALL_DIR));
+#endif
+#ifdef VENNO_HELP_SOURCE_DIR
+  dirs.append(QStringLiteral(VENNO_HELP_SOURCE_DIR));
+#endif
+  return dirs;
+}
+
+QString FindHelpDocument(const QStringList& dirs) {
+  for (const QString& dir : dirs) {
+    const QFileInfo document(QDir(dir), QString::fromLatin1(kHelpDocumentName));
+    if (document.isFile() && document.isReadable()) return document.canonicalFilePath();
+  }
+  return {};
+}

@@ -1,0 +1,167 @@
+// Unattended observation: auto-save of the dopplergram, the peak log and the
+// timed end, from the menu or the command line.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+#include "display/auto_save.h"
+#include "display/peak_log.h"
+#include "gui/error_report.h"
+#include "gui/main_window.h"
+#include "gui/utf8_text.h"
+
+void MainWindow::toggleAutoSave() {
+  // The check mark shows whether a series runs, whatever the click did to it.
+  ui_.autoSaveAction->setChecked(autoSave_ != nullptr);
+  if (autoSave_) {
+    stopAutoSave();
+    return;
+  }
+  const QString folder = askAutoSaveFolder();
+  if (folder.isEmpty()) return;
+  const std::string path = QFile::encodeName(folder).toStdString();
+  if (const std::optional<std::string> problem = AutoSaveFolderProblem(path)) {
+    ::ErrorBox(this, FromUtf8(*problem + "."));
+    return;
+  }
+  startAutoSave(path, autosavePng_);
+}
+
+void MainWindow::startAutoSave(const std::string& folder, bool png) {
+  stopAutoSave();
+  autosavePng_ = png;
+  autosaveFolder_ = QFile::decodeName(folder.c_str());
+  autosaveFailureTold_ = false;
+  autoSave_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
+  ui_.autoSaveAction->setChecked(true);
+}
+
+void MainWindow::stopAutoSave() {
+  ui_.autoSaveAction->setChecked(false);
+  if (!autoSave_) return;
+  const std::unique_ptr<AutoSave> series = std::move(autoSave_);
+  const std::optional<std::string> failure = series->Finish(title_);
+  if (failure && !autosaveFailureTold_) reportUnattendedFailure(*failure + ".");
+}
+
+void MainWindow::toggleLogPeaks() {
+  ui_.logPeaksAction->setChecked(peakLog_ != nullptr);
+  if (peakLog_) {
+    stopPeakLog();
+    return;
+  }
+  const QString name = askPeakLogFileName();
+  if (name.isEmpty()) return;
+  const std::string path = QFile::encodeName(name).toStdString();
+  auto log = std::make_unique<PeakLog>();
+  std::string error;
+  if (!log->Append(path, error)) {
+    ::ErrorBox(this, FromUtf8(error + "."));
+    return;
+  }
+  // A header that could not be written: nothing after it would be either.
+  if (!log->Failure().empty()) {
+    ::ErrorBox(this, FromUtf8(log->Failure() + "."));
+    return;
+  }
+  peakLogName_ = name;
+  setPeakLog(std::move(log));
+}
+
+void MainWindow::setPeakLog(std::unique_ptr<PeakLog> log) {
+  stopPeakLog();
+  peakLog_ = std::move(log);
+  peakLogFailureTold_ = false;
+  ui_.logPeaksAction->setChecked(peakLog_ != nullptr);
+}
+
+void MainWindow::stopPeakLog() {
+  ui_.logPeaksAction->setChecked(false);
+  if (!peakLog_) return;
+  std::string error;
+  if (!peakLog_->Close(error) && !peakLogFailureTold_) reportUnattendedFailure(error + ".");
+  peakLog_.reset();
+}
+
+void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
+  if (peakLog_) {
+    // A row that cannot be written (a full disk) is lost alone; the next is
+    // tried, and a failure is news again once a row has gone through.
+    if (peakLog_->Row(ColumnEntry(time, receiver_, spectrum_))) {
+      peakLogFailureTold_ = false;
+    } else if (!peakLogFailureTold_) {
+      peakLogFailureTold_ = true;
+      reportUnattendedFailure(peakLog_->Failure() +
+                              ". Rows are lost until the log can be written again.");
+    }
+  }
+  if (autoSave_) {
+    const int written = autoSave_->PicturesWritten();
+    if (const std::optional<std::string> failure = autoSave_->ColumnDrawn(time, title_)) {
+      if (!autosaveFailureTold_) {
+        autosaveFailureTold_ = true;
+        reportUnattendedFailure(*failure + ". Auto-save goes on with the next picture.");
+      }
+    } else if (autoSave_->PicturesWritten() != written) {
+      autosaveFailureTold_ = false;
+    }
+  }
+}
+
+void MainWindow::reportUnattendedFailure(const std::string& text) {
+  std::cerr << kApplicationTitle << ": " << text << '\n';
+  if (unattended_) return;
+  QTimer::singleShot(0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message); });
+}
+
+void MainWindow::endAfter(std::chrono::milliseconds duration) {
+  endTime_ = std::chrono::steady_clock::now() + duration;
+  if (endTimer_ == nullptr) {
+    endTimer_ = new QTimer(this);
+    endTimer_->setSingleShot(true);
+    endTimer_->setTimerType(Qt::PreciseTimer);
+    connect(endTimer_, &QTimer::timeout, this, [this] {
+      // exit, not quit: quit does nothing before the main loop has started,
+      // and the end may come while a start-up report waits for its OK.
+      if (std::chrono::steady_clock::now() >= endTime_)
+        QCoreApplication::exit(0);
+      else
+        armEndTimer();
+    });
+  }
+  armEndTimer();
+}
+
+bool MainWindow::endReached() const {
+  return endTimer_ != nullptr && std::chrono::steady_clock::now() >= endTime_;
+}
+
+void MainWindow::armEndTimer() {
+  using namespace std::chrono;
+  const std::int64_t left = ceil<milliseconds>(endTime_ - steady_clock::now()).count();
+  // A timer's interval is an int of milliseconds, 24.8 days; a longer run
+  // waits again from there.
+  endTimer_->start(int(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max())));
+}
+
+QString MainWindow::askAutoSaveFolder() {
+  return QFileDialog::getExistingDirectory(this, QStringLiteral("Auto-save Dopplergram"),
+                                           autosaveFolder_);
+}
+
+QString MainWindow::askPeakLogFileName() {
+  QFileDialog dialog(this, QStringLiteral("Log Peaks"), peakLogName_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("CSV file (*.csv)"), QStringLiteral("All files (*)")});
+  // Rows are added to an existing log, never replacing it: nothing to confirm.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}

@@ -1,0 +1,207 @@
+// The menu commands: save, copy, help and about; errors in handlers; ending.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <csignal>
+#include <fstream>
+
+#include "app/application.h"
+#include "display/qt_locale_texts.h"
+#include "gui/needle_gauge.h"
+#include "gui/picture_widget.h"
+#include "gui/spin_button.h"
+#include "tests/dsp/receiver_test_access.h"
+#include "tests/gui/window_test_fixture.h"
+
+namespace {
+
+// --- Save and copy --------------------------------------------------------------------
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+int Le32(const std::string& bytes, std::size_t at) {
+  return int(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
+             std::uint8_t(bytes[at + 2]) << 16 | std::uint8_t(bytes[at + 3]) << 24);
+}
+
+TEST_F(WindowTest, SaveWritesEachPictureUnderTheNameExactlyAsEntered) {
+  Start();
+  window_->save_name = QString::fromStdString(Path("trace"));
+  ui().saveSpectrumAction->trigger();
+  const std::string spectrum = FileBytes(Path("trace"));
+  ASSERT_GE(spectrum.size(), 54u);
+  EXPECT_EQ(spectrum.substr(0, 2), "BM");
+  EXPECT_EQ(Le32(spectrum, 18), 205);
+  EXPECT_EQ(Le32(spectrum, 22), 166);
+  EXPECT_EQ(spectrum[28], 4);
+  EXPECT_EQ(window_->spectrum().Picture().GetPixel(20, 8), kWhite) << "annotation not erased";
+
+  window_->save_name = QString::fromStdString(Path("night.bmp"));
+  ui().titleEdit->setText("Test run");
+  ui().saveDopplergramAction->trigger();
+  const std::string dopplergram = FileBytes(Path("night.bmp"));
+  ASSERT_GE(dopplergram.size(), 54u);
+  EXPECT_EQ(Le32(dopplergram, 18), 794);
+  EXPECT_EQ(Le32(dopplergram, 22), 237);
+  EXPECT_EQ(dopplergram[28], 8);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(window_->save_dialogs, 2);
+}
+
+TEST_F(WindowTest, ACancelledSaveWritesNothing) {
+  Start();
+  window_->save_name.clear();
+  ui().saveSpectrumAction->trigger();
+  ui().saveDopplergramAction->trigger();
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList());
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(WindowTest, AFailedSaveIsReportedAndTheProgramCarriesOn) {
+  Start();
+  window_->save_name = QString::fromStdString(Path("missing-folder/trace.bmp"));
+  ui().saveDopplergramAction->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Vennoscope");
+  EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(boxes_.boxes[0].text.contains("trace.bmp"));
+  EXPECT_TRUE(boxes_.boxes[0].text.endsWith("."));
+
+  window_->save_name = QString::fromStdString(Path("trace.bmp"));
+  ui().saveDopplergramAction->trigger();
+  EXPECT_FALSE(FileBytes(Path("trace.bmp")).empty());
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+TEST_F(WindowTest, CopyPutsEachPictureWithItsPaletteOnTheClipboard) {
+  Start();
+  window_->spectrum().Picture().SetPixel(4, 6, Grey(0x70));
+  ui().copySpectrumAction->trigger();
+  QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(205, 166));
+  EXPECT_EQ(copied.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(copied.colorCount(), 16);
+  EXPECT_EQ(copied.pixelColor(4, 6), QColor(0x70, 0x70, 0x70));
+  EXPECT_EQ(copied.pixelColor(0, 0), QColor(Qt::white));
+
+  window_->dopplergram().Picture().SetPixel(100, 50, Grey(37));
+  ui().copyDopplergramAction->trigger();
+  copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(794, 237));
+  EXPECT_EQ(copied.colorCount(), 256);
+  EXPECT_EQ(copied.pixelColor(100, 50), QColor(37, 37, 37));
+}
+
+// --- Help, About, errors and ending ------------------------------------------------------
+
+TEST_F(WindowTest, HelpOpensTheDocumentAtItsContents) {
+  Start();
+  ASSERT_FALSE(FindHelpDocument(HelpSearchDirs()).isEmpty()) << "the help document is not found";
+  ui().helpAction->trigger();
+  ASSERT_NE(window_->helpViewer(), nullptr);
+  EXPECT_TRUE(window_->helpViewer()->isVisible());
+  const auto* browser = window_->helpViewer()->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("vennoscope-help.html"));
+  EXPECT_TRUE(browser->toPlainText().contains("Calibrating the sample rate"));
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(WindowTest, HelpWithoutItsDocumentSaysSo) {
+  Start();
+  window_->setHelpSearchDirs({folder_.path()});
+  ui().helpAction->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Error");
+  EXPECT_EQ(boxes_.boxes[0].text, "There is no Help available");
+  EXPECT_EQ(window_->helpViewer(), nullptr);
+}
+
+TEST_F(WindowTest, AboutShowsTheDescriptionLineByLine) {
+  Start();
+  ui().aboutAction->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Information");
+  EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Information);
+  const QStringList lines = boxes_.boxes[0].text.split('\n');
+  EXPECT_EQ(lines[0], "Dopplergrams on the Soundcard. Version 0.3");
+  EXPECT_GE(lines.size(), 5);
+  EXPECT_TRUE(boxes_.boxes[0].text.contains("The Vennoscope developers"));
+}
+
+TEST_F(WindowTest, AnErrorEscapingAHandlerIsReportedAndEndsOnlyThatHandler) {
+  Start();
+  bool after = false;
+  window_->guarded([&] {
+    throw std::out_of_range("Range check error");
+    after = true;
+  });
+  EXPECT_FALSE(after);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "Range check error.");
+  QTest::mouseClick(ui().gainSpin->upButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(ui().gainLabel), "Display Gain 10 dB");
+}
+
+// The test's own SIGINT disposition, whatever started it, for the time of a test.
+class SigintDisposition {
+ public:
+  explicit SigintDisposition(void (*handler)(int)) {
+    struct sigaction wanted {};
+    wanted.sa_handler = handler;
+    sigemptyset(&wanted.sa_mask);
+    ::sigaction(SIGINT, &wanted, &previous_);
+  }
+  ~SigintDisposition() { ::sigaction(SIGINT, &previous_, nullptr); }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+TEST(QuitOnSignalsTest, TermAndIntEndTheMessageLoopLikeQuit) {
+  const SigintDisposition interactive(SIG_DFL);
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    QuitOnSignals quit;
+    EXPECT_FALSE(quit.Requested());
+    QTimer::singleShot(0, [signal_number] { std::raise(signal_number); });
+    // Only a safety net should the signal go unseen.
+    QTimer unseen;
+    unseen.setSingleShot(true);
+    QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    unseen.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(quit.Requested());
+  }
+}
+
+TEST(QuitOnSignalsTest, AnIgnoredSigintStaysIgnored) {
+  const SigintDisposition background(SIG_IGN);
+  {
+    QuitOnSignals quit;
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+  }
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL) << "the handler outlived its owner";
+}
+
+}  // namespace
