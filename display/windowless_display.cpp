@@ -1,0 +1,67 @@
+#include "display/windowless_display.h"
+
+WindowlessDisplay::WindowlessDisplay(const Clock& clock, const LocaleTexts& locale)
+    : locale_(locale),
+      spectrum_(receiver_, *this),
+      dopplergram_(receiver_, *this, clock, locale),
+      tick_(receiver_, spectrum_, dopplergram_, *this, clock, locale) {
+  receiver_.SetDecimalSeparator(locale.DecimalSeparator());
+  receiver_.SetSetterTextSink(this);
+  dopplergram_.StartupClear();
+  spectrum_.Picture().SetBrushColor(kWhite);
+  spectrum_.Picture().FillRect(0, 0, spectrum_.Picture().Width(), spectrum_.Picture().Height());
+  receiver_.SetSampleRate(8000);
+  dopplergram_.SetLastColumnTime(TimeOfDay(clock.Now()));
+  receiver_.SetStartControls();
+  dopplergram_.SetColumnX(0);
+  tick_.Install();
+}
+
+WindowlessDisplay::~WindowlessDisplay() {
+  receiver_.SetSetterTextSink(nullptr);
+}
+
+void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png) {
+  auto_save_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
+}
+
+void WindowlessDisplay::SetterText(SetterControl control, std::string_view text) {
+  if (control == SetterControl::CfreqEdit) cfreq_text_ = text;
+}
+
+void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
+  last_column_ = ColumnEntry(time, receiver_, spectrum_);
+  if (peak_log_) {
+    if (peak_log_->Row(*last_column_)) {
+      log_failure_told_ = false;
+    } else if (!log_failure_told_) {
+      log_failure_told_ = true;
+      if (failed_) failed_(peak_log_->Failure());
+    }
+  }
+  if (auto_save_) {
+    const int written = auto_save_->PicturesWritten();
+    NoteAutoSave(written, auto_save_->ColumnDrawn(time, title_));
+  }
+}
+
+void WindowlessDisplay::NoteAutoSave(int written_before,
+                                     const std::optional<std::string>& failure) {
+  if (failure && failed_) failed_(*failure);
+  pictures_written_ = auto_save_->PicturesWritten();
+  if (pictures_written_ != written_before && picture_saved_) picture_saved_(auto_save_->LastFile());
+}
+
+void WindowlessDisplay::Finish() {
+  if (auto_save_) {
+    const int written = auto_save_->PicturesWritten();
+    NoteAutoSave(written, auto_save_->Finish(title_));
+    auto_save_.reset();
+  }
+  if (peak_log_) {
+    const bool failed_before = !peak_log_->Failure().empty();
+    std::string error;
+    if (!peak_log_->Close(error) && !failed_before && failed_) failed_(error);
+    peak_log_.reset();
+  }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/auto_save.h"
+#include "display/clock.h"
+#include "display/display_tick.h"
+#include "display/display_window.h"
+#include "display/dopplergram_view.h"
+#include "display/locale_texts.h"
+#include "display/peak_log.h"
+#include "display/spectrum_view.h"
+#include "dsp/control_texts.h"
+#include "dsp/receiver.h"
+
+// The receiver with its views and tick, as the window has them, for a run
+// with no window: nothing is shown, and each dopplergram column goes to the
+// peak log and the auto-save series, if any. The receiver starts as the
+// window's creation leaves it.
+class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
+ public:
+  WindowlessDisplay(const Clock& clock, const LocaleTexts& locale);
+  ~WindowlessDisplay() override;
+  WindowlessDisplay(const WindowlessDisplay&) = delete;
+  WindowlessDisplay& operator=(const WindowlessDisplay&) = delete;
+
+  Receiver& Radio() { return receiver_; }
+  const SpectrumView& Spectrum() const { return spectrum_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+
+  void StartAutoSave(const std::string& folder, bool png);
+  void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
+  // Heard after each picture written, with its path.
+  void SetPictureSavedAction(std::function<void(const std::string&)> action) {
+    picture_saved_ = std::move(action);
+  }
+  // Heard after each failure to write a picture or a log row, with the message.
+  void SetFailureAction(std::function<void(const std::string&)> action) {
+    failed_ = std::move(action);
+  }
+
+  // Writes the pending columns as the last picture and closes the log.
+  void Finish();
+
+  int PicturesWritten() const { return pictures_written_; }
+  // The last column's entry, once one was drawn.
+  const std::optional<PeakLogEntry>& LastColumn() const { return last_column_; }
+
+  // SetterTextSink
+  void SetterText(SetterControl control, std::string_view text) override;
+  // DisplayWindow
+  void DisplayText(DisplayControl, std::string_view) override {}
+  void SetReadoutsEnabled(bool) override {}
+  void SetGauge(int, Rgb) override {}
+  bool FreezeChecked() const override { return false; }
+  std::string CfreqEditText() const override { return cfreq_text_; }
+  void Beep() override {}
+  void PicturesChanged(bool, bool) override {}
+  void DopplerColumnDrawn(const LocalTime& time) override;
+
+ private:
+  void NoteAutoSave(int written_before, const std::optional<std::string>& failure);
+
+  const LocaleTexts& locale_;
+  Receiver receiver_;
+  SpectrumView spectrum_;
+  DopplergramView dopplergram_;
+  DisplayTick tick_;
+  std::string title_;
+  std::string cfreq_text_;
+  std::unique_ptr<AutoSave> auto_save_;
+  std::unique_ptr<PeakLog> peak_log_;
+  bool log_failure_told_ = false;
+  int pictures_written_ = 0;
+  std::optional<PeakLogEntry> last_column_;
+  std::function<void(const std::string&)> picture_saved_;
+  std::function<void(const std::string&)> failed_;
+};
