@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/on_save_command.h"
+#include "app/start_state.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
@@ -25,6 +27,7 @@
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
 #include "gui/error_report.h"
+#include "gui/kept_settings.h"
 #include "gui/main_window.h"
 #include "gui/settings_file.h"
 #include "gui/setup_dialog.h"
@@ -54,17 +57,57 @@ bool Unattended(const StartOptions& options) {
   return options.duration_seconds || !options.autosave_dir.empty() || !options.log_file.empty();
 }
 
-void SetSettingsFiles(MainWindow& window) {
+// The kept auto-save folder and peak log, unless the command line gave its
+// own: one that no longer works is told and left off, the run goes on.
+void StartKeptSwitches(const CommandLine& command, const StartState& start, MainWindow& window) {
+  if (command.autosave_dir.empty() && !start.autosave_folder.empty()) {
+    if (auto problem = AutoSaveFolderProblem(start.autosave_folder)) {
+      std::cerr << kApplicationTitle << ": the kept auto-save folder " << *problem
+                << "; auto-save is off\n";
+    } else {
+      window.startAutoSave(start.autosave_folder, start.autosave_png);
+    }
+  }
+  if (command.log_file.empty() && !start.peak_log.empty()) {
+    auto log = std::make_unique<PeakLog>();
+    std::string error;
+    if (!log->Append(start.peak_log, error) || !log->Failure().empty()) {
+      std::cerr << kApplicationTitle
+                << ": the kept peak log: " << (error.empty() ? log->Failure() : error)
+                << "; peak logging is off\n";
+    } else {
+      window.setPeakLog(std::move(log), start.peak_log);
+    }
+  }
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath() {
   const std::filesystem::path program_dir =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  const std::filesystem::path location = SettingsFileLocation(
-      program_dir, DirectoryWritable(program_dir), xdg ? xdg : "", home ? home : "");
-  window.setSettingsFile(location, SettingsReadLocation(location, program_dir));
+  return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
+                              home ? home : "");
 }
 
-}  // namespace
+std::filesystem::path SettingsFileReadPath() {
+  return SettingsReadLocation(
+      SettingsFilePath(), QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+}
+
+StartOptions StartOptionsOf(const CommandLine& command) {
+  StartOptions options;
+  options.demo = command.demo;
+  options.input_file = command.input_file;
+  options.autosave_dir = command.autosave_dir;
+  options.autosave_png = command.autosave_png;
+  options.log_file = command.log_file;
+  options.utc = command.utc;
+  options.duration_seconds = command.duration_seconds;
+  return options;
+}
 
 QuitOnSignals::QuitOnSignals() {
   if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -133,7 +176,8 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
   return true;
 }
 
-int RunApplication(int argc, char** argv, const StartOptions& options) {
+int RunApplication(int argc, char** argv, const CommandLine& command) {
+  const StartOptions options = StartOptionsOf(command);
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -172,25 +216,47 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
   }
   SetWaveInBackend(input.get());
 
+  // A demonstration or a replay neither reads nor writes what is kept.
+  std::optional<std::filesystem::path> settings_path;
+  KeptSettings kept_before;
+  if (!input) {
+    settings_path = SettingsFilePath();
+    std::string problem;
+    if (ReadKeptSettingsFile(settings_path->parent_path() / kKeptSettingsFileName, kept_before,
+                             problem) == KeptSettingsState::Refused) {
+      std::cerr << kApplicationTitle << ": " << problem
+                << "; the defaults are used, and the file is replaced at the end\n";
+    }
+  }
+  const StartState start = MergedStart(command, kept_before);
+
+  std::unique_ptr<OnSaveCommand> on_save;
+  if (!command.on_save.empty())
+    on_save = std::make_unique<OnSaveCommand>(SplitWords(command.on_save), std::cerr);
+
   // Times follow the samples: a column is stamped with the time it was
   // taken, not with the moment its buffer happened to be delivered.
-  CaptureClock clock(options.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, std::cerr);
+  CaptureClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, std::cerr);
   QtLocaleTexts locale;
   int status = 0;
   {
     MainWindow window(clock, locale);
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);
-    if (!input) SetSettingsFiles(window);
+    if (settings_path) window.setSettingsFile(*settings_path, SettingsFileReadPath());
     // Counted from before the creation steps: a report they show (a sound
     // card that will not open) must not hold an unattended run past its end.
     if (options.duration_seconds) {
       window.endAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
     }
+    if (on_save)
+      window.setPictureSavedAction([&on_save](const std::string& path) { on_save->Run(path); });
     window.startUp();
+    window.setStartingState(start.tuning, start.title);
     if (!options.autosave_dir.empty())
       window.startAutoSave(options.autosave_dir, options.autosave_png);
-    if (peak_log) window.setPeakLog(std::move(peak_log));
+    if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
+    StartKeptSwitches(command, start, window);
     auto* setup = new SetupDialog(&window);
     setup->listDevices();
     window.setSetupDialog(setup);
@@ -198,8 +264,18 @@ int RunApplication(int argc, char** argv, const StartOptions& options) {
     // A signal or the end of the run during a start-up report ended only
     // that report's loop.
     if (!quit_on_signals.Requested() && !window.endReached()) status = app.exec();
+    const KeptSettings kept_now = window.keptState();
     window.shutDown();
+    if (settings_path) {
+      const std::filesystem::path kept_path = settings_path->parent_path() / kKeptSettingsFileName;
+      if (auto failure =
+              WriteKeptSettingsFile(kept_path, KeptAfterRun(command, kept_before, kept_now))) {
+        std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept
+";
+      }
+    }
   }
+  if (on_save) on_save->Finish(std::chrono::seconds(10));
   SetWaveInBackend(nullptr);
   SetPictureFont(nullptr);
   return status;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "app/command_line.h"
 
 class PeakLog;
 class QSocketNotifier;
@@ -30,16 +33,28 @@ struct StartOptions {
 bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>& log,
                           std::string& error);
 
+// The input and unattended switches the command line gives.
+StartOptions StartOptionsOf(const CommandLine& command);
+
 // The program's life with its window: the title, the main window with its
-// creation steps, the hidden setup dialog, the message loop, and after it the
-// shut-down steps. Quit, closing the window, SIGTERM, SIGINT and SIGHUP all
-// end it the same way, the settings written. Returns the process's exit status.
-int RunApplication(int argc, char** argv, const StartOptions& options);
+// creation steps, the starting state (the kept settings and the command
+// line's tuning and title over them), the hidden setup dialog, the message
+// loop, and after it the shut-down steps. Quit, closing the window, SIGTERM,
+// SIGINT and SIGHUP all end it the same way, the settings written. Returns
+// the process's exit status.
+int RunApplication(int argc, char** argv, const CommandLine& command);
+
+// VENNOS.INI's place (needs the application object); the kept settings lie
+// beside it.
+std::filesystem::path SettingsFilePath();
+// Where VENNOS.INI is read from: its place, or the program's folder when an
+// installed program has a calibration beside it and none in its place yet.
+std::filesystem::path SettingsFileReadPath();
 
 // While it exists, SIGTERM, SIGINT and SIGHUP end the running event loops as
-// Quit does (SIGINT and SIGHUP only when they were not ignored at start, as
-// in a background job or under nohup). The handler only writes a byte to a
-// pipe; the event loop reads it.
+// Quit does (SIGINT and SIGHUP only when they were not ignored at start, as in
+// a background job or under nohup). The handler only
+// writes a byte to a pipe; the event loop reads it.
 class QuitOnSignals {
  public:
   QuitOnSignals();

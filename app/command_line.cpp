@@ -40,6 +40,19 @@ long long WholeNumberOrRefuse(const std::string& text, long long low, long long 
 
 }  // namespace
 
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
   // A digit wherever the pattern has a 0: no sign, blank or short field.
   constexpr std::string_view kPattern = "0000-00-00T00:00:00";
@@ -94,6 +107,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
   flag("-h,--help", [] { throw HelpAsked(); });
   flag("--list-devices", [&c] { c.action = CommandLine::Action::ListDevices; });
+  bool headless = false;
+  flag("--headless", [&headless] { headless = true; });
   flag("--demo", [&c] { c.demo = true; });
   value("--input", [&c](const std::string& v) { c.input_file = v; });
   value("--render", [&c](const std::string& v) {
@@ -122,6 +137,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   value("--interval", [&c](const std::string& v) {
     c.interval = static_cast<std::uint32_t>(WholeNumberOrRefuse(
         v, 1, 40960, "--interval must be a whole number of ticks from 1 to 40960"));
+  });
+  value("--title", [&c](const std::string& v) { c.title = v; });
+  value("--rate", [&c](const std::string& v) {
+    const std::optional<Extended> rate = ParseFloat(v, ".", false);
+    if (!rate || !(*rate >= kLowestRate && *rate <= kHighestRate)) {
+      throw Refusal("--rate must be a sample rate from " + FormatGeneral(kLowestRate) + " to " +
+                    FormatGeneral(kHighestRate) + " Hz, not '" + v + "'");
+    }
+    c.rate = *rate;
+  });
+  value("--on-save", [&c](const std::string& v) {
+    if (SplitWords(v).empty()) throw Refusal("--on-save needs a program to run");
+    c.on_save = v;
   });
   value("--start", [&c](const std::string& v) {
     c.start = ParseStartTime(v);
@@ -180,7 +208,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return c;
   }
 
-  if (c.action == CommandLine::Action::Render) {
+  const bool render = c.action == CommandLine::Action::Render;
+  if (render && headless) {
+    error = "choose one: --render or --headless";
+    return std::nullopt;
+  }
+  if (headless && c.action == CommandLine::Action::Window) c.action = CommandLine::Action::Headless;
+  if (render) {
     if (!have_out || c.out_prefix.empty()) {
       error = "--render needs --out PREFIX";
       return std::nullopt;
@@ -201,6 +235,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--out goes with --render";
     return std::nullopt;
   }
+  if (c.rate && !render && !headless) {
+    error = "--rate is for --render and --headless; the window's rate is set in Setup";
+    return std::nullopt;
+  }
+  // Where a headless run records is said on its own command line, not taken
+  // from whatever the window last used.
+  if (headless && c.autosave_dir.empty() && c.log_file.empty()) {
+    error = "--headless needs --autosave DIR or --log FILE (or both): it would record nothing";
+    return std::nullopt;
+  }
+  // The window may also auto-save into its kept folder or one chosen in its menu.
+  if ((render || headless) && !c.on_save.empty() && c.autosave_dir.empty()) {
+    error = "--on-save goes with --autosave DIR";
+    return std::nullopt;
+  }
   if (c.autosave_png && c.autosave_dir.empty()) {
     error = "--png goes with --autosave DIR";
     return std::nullopt;
@@ -214,34 +263,80 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 std::string HelpText() {
   return R"(Usage:
-  vennoscope                     the window, on the sound card
-  vennoscope --demo              the window, on a generated demonstration signal
-  vennoscope --input FILE        the window, replaying a recording in real time
+  vennoscope [TUNING]            the window, on the sound card
+  vennoscope --demo [TUNING]     the window, on a generated demonstration signal
+  vennoscope --input FILE [TUNING]
+                                 the window, replaying a recording in real time
+  vennoscope --headless (--autosave DIR | --log FILE) [TUNING] [--rate HZ]
+             [--demo | --input FILE] [--duration S] [--on-save COMMAND]
+                                 capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
-  vennoscope --render INPUT --out PREFIX [--mode 0..11] [--centre HZ]
-             [--gain -6..9] [--interval TICKS] [--start YYYY-MM-DDTHH:MM:SS]
-             [--autosave DIR [--png]] [--utc]
+  vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
+             [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--utc]
   vennoscope --help
 
-Unattended observation (each off unless asked for; with the window too):
+Tuning (TUNING), for the window, headless runs and renders:
+  --mode N       scan width: 0 = 3200 Hz, 1 = 1600, 2 = 800, 3 = 400, 4 = 200,
+                 5 = 100, 6 = 80, 7 = 40, 8 = 20, 9 = 10, 10 = 5, 11 = 2.5 Hz
+  --centre HZ    centre frequency, above 0 and below 4000, with a point
+  --gain N       display gain in steps of 10 dB, -6 to 9
+  --interval N   display ticks (256 samples, 32 ms) per dopplergram column,
+                 1 to 40960 (default: the mode's own)
+  --title TEXT   the dopplergram's title, as typed under Comments
+The window and headless runs start as if these were set in this order after
+start-up, over the values kept from the window's last run; a render starts
+from 1600 Hz, gain 0, mode 0 and its file's name as the title, and raises the
+centre to the mode's floor of 0.4 x its rate.
+
+Kept between runs of the window: the tuning, the title, the auto-save folder
+and format, the peak log and --utc, in vennoscope.conf beside VENNOS.INI.
+Options given on the command line win for that run and are not kept; --demo
+and --input runs keep nothing. Headless runs use the kept tuning, title and
+--utc, and keep nothing.
+
+Unattended observation (each off unless asked for, or kept by the window):
   --autosave DIR   every 792 new dopplergram columns, and once more at the end,
                    save the dopplergram, annotated, as DIR/YYYYMMDD-HHMMSS.bmp,
                    named by the time of its first column; every column drawn
                    is in exactly one picture, whatever is cleared or paused
   --png            auto-saved pictures as .png instead of .bmp
-  --log FILE       (window) add a row per dopplergram column to FILE, in the
-                   format of PREFIX-peaks.csv below; never truncated, flushed
-                   row by row
+  --log FILE       (window, headless) add a row per dopplergram column to
+                   FILE, in the format of PREFIX-peaks.csv below; never
+                   truncated, flushed row by row
   --utc            the caption clock, time marks, hour labels, annotations,
                    auto-save names and the log in UTC instead of local time
                    (and --start is then UTC)
-  --duration S     (window) end the program after S seconds, as Quit does
+  --duration S     (window, headless) end the program after S seconds, as
+                   Quit does
+  --on-save COMMAND
+                   after each auto-saved picture run COMMAND with the
+                   picture's path added as its last argument. COMMAND is
+                   split at blanks into the program and its first arguments:
+                   no shell, quotes or variables (put anything more in a
+                   script). The program is looked up in PATH. The capture
+                   never waits for it; a failure or a non-zero exit status is
+                   told on standard error, and at the end the program waits
+                   up to 10 seconds for commands still running.
+
+Headless runs (--headless) need no display: the receiver runs on the sound
+card chosen in Setup (or --demo, or --input FILE) with the kept tuning, title
+and --utc, and records through --autosave and/or --log given on its command
+line. SIGTERM, SIGINT, SIGHUP
+and --duration end it cleanly, the last partial picture written. Once a
+minute it writes a status line on standard error: the time, the refined
+peak, its level, the noise floor, the pictures saved and the input samples
+lost. A sound card that stops is said so and opened again every 5 seconds;
+the gap is told when the capture resumes.
+  --rate HZ      (headless, render) the calibrated sample rate, 4000 to 16000:
+                 what the card's nominal 8000 samples a second really are
+                 (default: the rate entered in Setup for headless runs, 8000
+                 for renders)
 
 Rendering feeds a recording (WAV, FLAC and other formats libsndfile reads; any
 sample format and rate, the first channel) through the receiver as fast as it
 can, exactly as the window would show it, and writes:
   PREFIX-dopplergram.bmp  the dopplergram, annotated as Save Dopplergram does,
-                          titled with the input file's name
+                          titled with --title or the input file's name
   PREFIX-spectrum.bmp     the last spectrum, as Save Spectrum writes it
   PREFIX-peaks.csv        one row per dopplergram column:
       time            the column's local time, YYYY-MM-DDTHH:MM:SS.mmm
@@ -254,15 +349,6 @@ can, exactly as the window would show it, and writes:
                       log powers of the peak bin and its two neighbours (the
                       Gaussian estimator for the Hann window)
       noise_floor_db  the median level of the 205 displayed bins
-
-  --mode N       scan width: 0 = 3200 Hz, 1 = 1600, 2 = 800, 3 = 400, 4 = 200,
-                 5 = 100, 6 = 80, 7 = 40, 8 = 20, 9 = 10, 10 = 5, 11 = 2.5 Hz
-                 (default 0)
-  --centre HZ    centre frequency, above 0 and below 4000, with a point
-                 (default 1600; raised to the mode's floor of 0.4 x its rate)
-  --gain N       display gain in steps of 10 dB (default 0)
-  --interval N   display ticks (256 samples, 32 ms) per dopplergram column
-                 (default: the mode's own)
   --start T      local time of the first sample (default: the file's
                  modification time less its duration); marks, labels, the
                  annotation and the CSV follow the recording's own time line

@@ -3,42 +3,58 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dsp/extended.h"
 #include "display/clock.h"
+#include "dsp/extended.h"
 
 // What the program was asked to do on its command line. Scripts call the
 // renderer, so its options and their meanings stay as they are.
 struct CommandLine {
-  enum class Action { Window, Render, ListDevices, Help };
+  enum class Action { Window, Headless, Render, ListDevices, Help };
   Action action = Action::Window;
 
-  // The window's input instead of the sound card.
+  // The window's (or --headless run's) input instead of the sound card.
   bool demo = false;
   std::string input_file;
 
-  // --render INPUT --out PREFIX and its settings.
+  // --render INPUT --out PREFIX.
   std::string render_input;
   std::string out_prefix;
-  int mode = 0;
-  Extended centre = 1600;
-  int gain = 0;
-  std::optional<std::uint32_t> interval;  // the mode's own when absent
-  std::optional<LocalTime> start;         // the file's time line when absent
+  std::optional<LocalTime> start;  // the file's time line when absent
+
+  // The tuning and title; each absent unless given, so that the window's
+  // kept values stand for what the line does not say.
+  std::optional<int> mode;
+  std::optional<Extended> centre;
+  std::optional<int> gain;
+  std::optional<std::uint32_t> interval;
+  std::optional<std::string> title;
+  // --rate HZ (render and headless): the calibrated sample rate.
+  std::optional<Extended> rate;
 
   // Unattended observation, all off unless asked for.
   std::string autosave_dir;                // --autosave DIR (window and renderer)
   bool autosave_png = false;               // --png: auto-saved pictures as PNG
   std::string log_file;                    // --log FILE (window)
   bool utc = false;                        // --utc: every time in UTC
-  std::optional<double> duration_seconds;  // --duration SECONDS (window)
+  std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)
+  std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
 };
+
+// The calibrated sample rates --rate takes, the bounds Setup's rate keeps to.
+inline constexpr Extended kLowestRate = 4000;
+inline constexpr Extended kHighestRate = 16000;
 
 // Parses the arguments after the program name. On a bad command line returns
 // nothing and sets error to one line that names the option.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
+
+// --on-save's words: split at blanks and tabs, nothing else (no quotes, no
+// variables, no shell).
+std::vector<std::string> SplitWords(std::string_view text);
 
 // "YYYY-MM-DDTHH:MM:SS", a real date and time.
 std::optional<LocalTime> ParseStartTime(const std::string& text);

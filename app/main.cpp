@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/headless.h"
 #include "app/renderer.h"
 #include "audio/capture_device_names.h"
 #include "picture/qt_picture_font.h"
@@ -19,15 +20,19 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtFatalMsg) std::cerr << "vennoscope: " << message.toStdString() << "\n";
 }
 
-int Render(int argc, char** argv, const CommandLine& command) {
-  // No window: the picture font is all the renderer needs of Qt.
+// Renders and headless runs: no window and no display. The picture font
+// (QFont and QPainter) needs a QGuiApplication; the offscreen platform gives
+// one without an X server or Wayland.
+int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietQtMessages);
   QGuiApplication app(argc, argv);
   try {
     QtPictureFont font;
     SetPictureFont(&font);
-    const int status = RunRender(command, std::cerr);
+    const int status = command.action == CommandLine::Action::Headless
+                           ? RunHeadless(command, std::cerr)
+                           : RunRender(command, std::cerr);
     SetPictureFont(nullptr);
     return status;
   } catch (const std::exception& e) {
@@ -71,17 +76,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::ListDevices:
       return ListCaptureDevices();
     case CommandLine::Action::Render:
-      return Render(toolkit_argc, toolkit_argv, *command);
+    case CommandLine::Action::Headless:
+      return RunWithoutWindow(toolkit_argc, toolkit_argv, *command);
     case CommandLine::Action::Window:
       break;
   }
-  StartOptions options;
-  options.demo = command->demo;
-  options.input_file = command->input_file;
-  options.autosave_dir = command->autosave_dir;
-  options.autosave_png = command->autosave_png;
-  options.log_file = command->log_file;
-  options.utc = command->utc;
-  options.duration_seconds = command->duration_seconds;
-  return RunApplication(toolkit_argc, toolkit_argv, options);
+  return RunApplication(toolkit_argc, toolkit_argv, *command);
 }

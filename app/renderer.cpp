@@ -125,11 +125,11 @@ std::string OffsetText(int seconds) {
 void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& dopplergram,
                    const Clock& clock) {
   dopplergram.StartupClear();
-  receiver.SetSampleRate(8000);
+  receiver.SetSampleRate(c.rate.value_or(8000));
   dopplergram.SetLastColumnTime(TimeOfDay(clock.Now()));
-  receiver.SetCentreFreq(c.centre);
-  receiver.SetGain(c.gain);
-  receiver.SetScanWidth(static_cast<std::uint8_t>(c.mode));
+  receiver.SetCentreFreq(c.centre.value_or(1600));
+  receiver.SetGain(c.gain.value_or(0));
+  receiver.SetScanWidth(static_cast<std::uint8_t>(c.mode.value_or(0)));
   if (c.interval) receiver.SetInterval(*c.interval);
   receiver.SetPause(false);
   dopplergram.SetColumnX(0);
@@ -188,7 +188,7 @@ int RunRender(const CommandLine& c, std::ostream& err,
   QtLocaleTexts locale;
   Receiver receiver;
   receiver.SetDecimalSeparator(locale.DecimalSeparator());
-  const std::string title = input_info.fileName().toStdString();
+  const std::string title = c.title.value_or(input_info.fileName().toStdString());
   RenderWindow window(log, title);
   SpectrumView spectrum(receiver, window);
   DopplergramView dopplergram(receiver, window, clock, locale);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
+#include "gui/kept_settings.h"
 
 class AutoSave;
 class CaptureClock;
@@ -92,9 +94,18 @@ class MainWindow : public QMainWindow,
   void startAutoSave(const std::string& folder, bool png);
   // Writes the pending columns, if any, and ends the series.
   void stopAutoSave();
-  // Adds a row to log, already opened, for each column drawn; none stops. A
-  // row that cannot be written is told once and the next one tried.
-  void setPeakLog(std::unique_ptr<PeakLog> log);
+  // Adds a row to log, already opened at path, for each column drawn; none
+  // stops. A row that cannot be written is told once and the next one tried.
+  void setPeakLog(std::unique_ptr<PeakLog> log, const std::string& path = {});
+  // After the creation steps: the tuning, then the title, as if the user had
+  // set each in turn.
+  void setStartingState(const Tuning& tuning, const std::optional<std::string>& title);
+  // What the window would keep for its next run, as it is now: the tuning,
+  // the title, the auto-save series running (its folder and format) or none,
+  // and the peak log being written or none.
+  KeptSettings keptState() const;
+  // Runs after each picture auto-save writes, with its path.
+  void setPictureSavedAction(std::function<void(const std::string& path)> action);
   // Quits, as Quit does, once this much time has passed.
   void endAfter(std::chrono::milliseconds duration);
   // True once a run given a duration has reached its end.
@@ -277,6 +288,8 @@ class MainWindow : public QMainWindow,
   // Until a row is written again.
   bool peakLogFailureTold_ = false;
   QString peakLogName_;
+  std::string peakLogPath_;
+  std::function<void(const std::string&)> pictureSaved_;
   QTimer* endTimer_ = nullptr;
   std::chrono::steady_clock::time_point endTime_{};
 };

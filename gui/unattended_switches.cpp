@@ -45,8 +45,10 @@ void MainWindow::stopAutoSave() {
   ui_.autoSaveAction->setChecked(false);
   if (!autoSave_) return;
   const std::unique_ptr<AutoSave> series = std::move(autoSave_);
+  const int written = series->PicturesWritten();
   const std::optional<std::string> failure = series->Finish(title_);
   if (failure && !autosaveFailureTold_) reportUnattendedFailure(*failure + ".");
+  if (series->PicturesWritten() != written && pictureSaved_) pictureSaved_(series->LastFile());
 }
 
 void MainWindow::toggleLogPeaks() {
@@ -70,14 +72,34 @@ void MainWindow::toggleLogPeaks() {
     return;
   }
   peakLogName_ = name;
-  setPeakLog(std::move(log));
+  setPeakLog(std::move(log), path);
 }
 
-void MainWindow::setPeakLog(std::unique_ptr<PeakLog> log) {
+void MainWindow::setPeakLog(std::unique_ptr<PeakLog> log, const std::string& path) {
   stopPeakLog();
   peakLog_ = std::move(log);
   peakLogFailureTold_ = false;
+  peakLogPath_ = peakLog_ ? path : std::string();
   ui_.logPeaksAction->setChecked(peakLog_ != nullptr);
+}
+
+void MainWindow::setStartingState(const Tuning& tuning, const std::optional<std::string>& title) {
+  ApplyTuning(receiver_, tuning);
+  if (title) ui_.titleEdit->setText(QString::fromStdString(*title));
+}
+
+KeptSettings MainWindow::keptState() const {
+  KeptSettings kept;
+  kept.tuning = TuningOf(receiver_);
+  kept.title = title_;
+  kept.autosave_folder = autoSave_ ? autoSave_->Folder() : std::string();
+  kept.autosave_png = autosavePng_;
+  kept.peak_log = peakLog_ ? peakLogPath_ : std::string();
+  return kept;
+}
+
+void MainWindow::setPictureSavedAction(std::function<void(const std::string&)> action) {
+  pictureSaved_ = std::move(action);
 }
 
 void MainWindow::stopPeakLog() {
@@ -109,6 +131,7 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
       }
     } else if (autoSave_->PicturesWritten() != written) {
       autosaveFailureTold_ = false;
+      if (pictureSaved_) pictureSaved_(autoSave_->LastFile());
     }
   }
 }

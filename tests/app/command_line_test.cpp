@@ -39,6 +39,9 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.log_file, want.log_file);
   EXPECT_EQ(got.utc, want.utc);
   EXPECT_EQ(got.duration_seconds, want.duration_seconds);
+  EXPECT_EQ(got.title, want.title);
+  EXPECT_EQ(got.rate, want.rate);
+  EXPECT_EQ(got.on_save, want.on_save);
 }
 
 LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
@@ -142,6 +145,29 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.autosave_png = true;
          c.utc = true;
        }},
+      {{"--title", "Beacon  \"DK0WCY\""}, [](CommandLine& c) { c.title = "Beacon  \"DK0WCY\""; }},
+      {{"--title", ""}, [](CommandLine& c) { c.title = ""; }},
+      {{"--headless", "--log", "p.csv"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.log_file = "p.csv";
+       }},
+      {{"--headless", "--autosave", "obs", "--rate", "8000.3", "--on-save", "rsync -a", "--demo"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.autosave_dir = "obs";
+         c.rate = 8000.3L;
+         c.on_save = "rsync -a";
+         c.demo = true;
+       }},
+      {{"--render", "a.wav", "--out", "p", "--rate", "4000"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.rate = 4000;
+       }},
+      {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
       {{"--demo", "--mode", "9", "--centre", "1000", "--autosave", "obs", "--log", "p.csv", "--utc",
         "--duration", "60"},
        [](CommandLine& c) {
@@ -165,16 +191,24 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
   }
 }
 
-TEST(CommandLine, DefaultsAreTheStartUpValues) {
+TEST(CommandLine, DefaultsLeaveTheTuningToStartUp) {
   const CommandLine c;
   EXPECT_EQ(c.action, Action::Window);
-  EXPECT_EQ(c.mode, 0);
-  EXPECT_EQ(c.centre, 1600);
-  EXPECT_EQ(c.gain, 0);
-  EXPECT_FALSE(c.interval);
+  EXPECT_FALSE(c.mode || c.centre || c.gain || c.interval || c.title || c.rate);
+  EXPECT_TRUE(c.on_save.empty());
   EXPECT_FALSE(c.start);
   EXPECT_FALSE(c.duration_seconds);
   EXPECT_FALSE(c.demo || c.autosave_png || c.utc);
+}
+
+TEST(CommandLine, OnSaveSplitsAtBlanksOnly) {
+  EXPECT_EQ(SplitWords("upload"), std::vector<std::string>{"upload"});
+  EXPECT_EQ(SplitWords("  rsync\t-a  host:obs/ "),
+            (std::vector<std::string>{"rsync", "-a", "host:obs/"}));
+  // Quotes, variables and shell operators are plain characters of a word.
+  EXPECT_EQ(SplitWords("a 'b c' $HOME;rm"),
+            (std::vector<std::string>{"a", "'b", "c'", "$HOME;rm"}));
+  EXPECT_TRUE(SplitWords(" \t").empty());
 }
 
 TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
@@ -184,6 +218,23 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
   } cases[] = {
       // Options that go only with others.
       {{"--png"}, "--png goes with --autosave DIR"},
+      {{"--headless"},
+       "--headless needs --autosave DIR or --log FILE (or both): it would record nothing"},
+      {{"--headless", "--demo", "--png"},
+       "--headless needs --autosave DIR or --log FILE (or both): it would record nothing"},
+      {{"--headless", "--render", "a.wav", "--out", "p"}, "choose one: --render or --headless"},
+      {{"--rate", "8000"},
+       "--rate is for --render and --headless; the window's rate is set in Setup"},
+      {{"--headless", "--log", "p.csv", "--rate", "3999.99"},
+       "--rate must be a sample rate from 4000 to 16000 Hz, not '3999.99'"},
+      {{"--headless", "--log", "p.csv", "--rate", "16000.5"},
+       "--rate must be a sample rate from 4000 to 16000 Hz, not '16000.5'"},
+      {{"--headless", "--log", "p.csv", "--rate", "8e3x"},
+       "--rate must be a sample rate from 4000 to 16000 Hz, not '8e3x'"},
+      {{"--headless", "--log", "p.csv", "--on-save", "up"}, "--on-save goes with --autosave DIR"},
+      {{"--render", "a.wav", "--out", "p", "--on-save", "up"},
+       "--on-save goes with --autosave DIR"},
+      {{"--on-save", " \t "}, "--on-save needs a program to run"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
       {{"--out", "p"}, "--out goes with --render"},

@@ -1,0 +1,236 @@
+#include "app/headless.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/application.h"
+#include "app/on_save_command.h"
+#include "app/start_state.h"
+#include "audio/demo_backend.h"
+#include "audio/replay_backend.h"
+#include "audio/soundcard.h"
+#include "audio/soundcard_observer.h"
+#include "audio/wave_format.h"
+#include "audio/wave_headers.h"
+#include "display/qt_locale_texts.h"
+#include "display/system_clock.h"
+#include "display/windowless_display.h"
+#include "dsp/number_text.h"
+#include "gui/kept_settings.h"
+#include "gui/settings_file.h"
+#include "gui/wave_in_pump.h"
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// What the capture tells: said on standard error, since nobody is there to
+// read a box.
+class CaptureReports : public SoundcardObserver {
+ public:
+  explicit CaptureReports(std::ostream& err) : err_(err) {}
+  void ErrorBox(const std::string& text) override {
+    err_ << "vennoscope: " << text << "\n";
+    ++errors_;
+  }
+  void SamplesLost(std::uint64_t total) override {
+    lost_ = total;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_told_ < std::chrono::seconds(10)) return;
+    last_told_ = now;
+    err_ << "vennoscope: " << total << " input samples lost: the program fell behind the input\n";
+  }
+  int Errors() const { return errors_; }
+  std::uint64_t Lost() const { return lost_; }
+
+ private:
+  std::ostream& err_;
+  int errors_ = 0;
+  std::uint64_t lost_ = 0;
+  SteadyTime last_told_{};
+};
+
+std::string StatusLine(const Clock& clock, const WindowlessDisplay& display, std::uint64_t lost) {
+  std::string line = "vennoscope: status " + IsoTimeText(clock.Now());
+  if (const auto& column = display.LastColumn()) {
+    line += ", peak " + FormatFixed(column->fine_peak_hz, 4) + " Hz at " +
+            FormatFixed(column->peak_db, 2) + " dB, noise floor " +
+            FormatFixed(column->noise_floor_db, 2) + " dB";
+  } else {
+    line += ", no column yet";
+  }
+  return line + ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
+         std::to_string(lost) + " samples lost";
+}
+
+std::string Seconds(SteadyTime from, SteadyTime to) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(to - from).count());
+}
+
+}  // namespace
+
+int RunHeadless(const CommandLine& c, std::ostream& err) {
+  StartOptions options;
+  options.autosave_dir = c.autosave_dir;
+  options.autosave_png = c.autosave_png;
+  options.log_file = c.log_file;
+  std::unique_ptr<PeakLog> peak_log;
+  {
+    std::string error;
+    if (!PrepareUnattendedRun(options, peak_log, error)) {
+      err << "vennoscope: " << error << "\n";
+      return 2;
+    }
+  }
+  QuitOnSignals quit_on_signals;
+
+  // The sound card as Setup left it, and the window's kept tuning; a
+  // demonstration or a replay takes neither, as in the window.
+  const bool sound_card = !c.demo && c.input_file.empty();
+  KeptSettings kept;
+  Extended rate = 8000;
+  std::int32_t device = 0;
+  if (sound_card) {
+    const std::filesystem::path ini = SettingsFilePath();
+    Receiver settings;
+    settings.SetSampleRate(rate);
+    try {
+      ReadSettingsFile(ini, settings);
+    } catch (const ConversionError& error) {
+      err << "vennoscope: " << ini.string() << ": " << error.what() << "\n";
+    }
+    rate = settings.SampleRate();
+    device = settings.DeviceIndex();
+    std::string problem;
+    if (ReadKeptSettingsFile(ini.parent_path() / kKeptSettingsFileName, kept, problem) ==
+        KeptSettingsState::Refused) {
+      err << "vennoscope: " << problem << "; the default tuning is used\n";
+    }
+  }
+  if (c.rate) rate = *c.rate;
+  const StartState start = MergedStart(c, kept);
+
+  SystemClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local);
+  QtLocaleTexts locale;
+  WindowlessDisplay display(clock, locale);
+  Receiver& receiver = display.Radio();
+  receiver.SetSampleRate(rate);
+  receiver.SetDeviceIndex(device);
+  ApplyTuning(receiver, start.tuning);
+  if (start.title) display.SetTitle(*start.title);
+  if (!c.autosave_dir.empty()) display.StartAutoSave(c.autosave_dir, c.autosave_png);
+  display.SetPeakLog(std::move(peak_log));
+  display.SetFailureAction(
+      [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
+  std::unique_ptr<OnSaveCommand> on_save;
+  if (!c.on_save.empty()) {
+    on_save = std::make_unique<OnSaveCommand>(SplitWords(c.on_save), err);
+    display.SetPictureSavedAction([&on_save](const std::string& path) { on_save->Run(path); });
+  }
+
+  std::unique_ptr<WaveInBackend> input;
+  if (!c.input_file.empty()) {
+    std::string error;
+    input = ReplayBackend::Open(c.input_file, error);
+    if (!input) {
+      err << "vennoscope: " << error << "\n";
+      return 1;
+    }
+  } else if (c.demo) {
+    input = std::make_unique<DemoBackend>(QRandomGenerator::global()->generate());
+  }
+  SetWaveInBackend(input.get());
+  CaptureReports reports(err);
+  SetSoundcardObserver(&reports);
+  AllocateCaptureBuffers();
+  FillWaveFormat();
+  WaveInPump pump(receiver);
+
+  int status = 0;
+  const auto open = [&] {
+    try {
+      OpenSoundcard(receiver.DeviceIndex(), receiver.SampleRate());
+    } catch (const std::out_of_range& error) {
+      err << "vennoscope: device " << receiver.DeviceIndex() << ": " << error.what() << "\n";
+    }
+    return WaveIn != 0;
+  };
+  const bool opened = open();
+  if (!opened && (!sound_card || receiver.DeviceIndex() < 0 || receiver.SampleRate() == 0)) {
+    err << "vennoscope: nothing to capture from; ending\n";
+    status = 1;
+  }
+
+  // A card that stops (unplugged) is opened again every few seconds, so that
+  // plugging it back in resumes the observation; a recording that ends ends
+  // the run.
+  std::optional<SteadyTime> lost_since;
+  if (!opened) lost_since = std::chrono::steady_clock::now();
+  QTimer reopen;
+  QObject::connect(&reopen, &QTimer::timeout, [&] {
+    if (WaveIn != 0) return;
+    const SteadyTime now = std::chrono::steady_clock::now();
+    if (!sound_card) {
+      err << "vennoscope: the input has ended\n";
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (!lost_since) {
+      lost_since = now;
+      err << "vennoscope: capture lost at " << IsoTimeText(clock.Now()) << "; trying again every "
+          << kReopenSeconds << " seconds\n";
+      return;
+    }
+    if (open()) {
+      err << "vennoscope: capture resumed at " << IsoTimeText(clock.Now()) << " after a gap of "
+          << Seconds(*lost_since, now) << " seconds\n";
+      lost_since.reset();
+    }
+  });
+  reopen.start(std::chrono::seconds(kReopenSeconds));
+
+  QTimer status_timer;
+  QObject::connect(&status_timer, &QTimer::timeout,
+                   [&] { err << StatusLine(clock, display, reports.Lost()) << "\n"; });
+  status_timer.start(std::chrono::minutes(1));
+
+  QTimer end_timer;
+  end_timer.setSingleShot(true);
+  end_timer.setTimerType(Qt::PreciseTimer);
+  const SteadyTime end =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(std::llround(c.duration_seconds.value_or(0) * 1000));
+  // A timer's interval is an int of milliseconds, 24.8 days: a longer run
+  // waits again from there.
+  const auto arm = [&] {
+    using namespace std::chrono;
+    const auto left = ceil<milliseconds>(end - steady_clock::now()).count();
+    end_timer.start(static_cast<int>(std::clamp<std::int64_t>(left, 0, 2'000'000'000)));
+  };
+  QObject::connect(&end_timer, &QTimer::timeout, [&] {
+    if (std::chrono::steady_clock::now() >= end)
+      QCoreApplication::exit(0);
+    else
+      arm();
+  });
+  if (c.duration_seconds) arm();
+
+  if (status == 0 && !quit_on_signals.Requested()) QCoreApplication::exec();
+
+  CloseSoundcard();
+  DiscardCaptureBuffers();
+  FreeCaptureBuffers();
+  SetSoundcardObserver(nullptr);
+  SetWaveInBackend(nullptr);
+  display.Finish();
+  if (on_save) on_save->Finish(std::chrono::seconds(10));
+  err << StatusLine(clock, display, reports.Lost()) << "\n";
+  return status;
+}

@@ -1,0 +1,130 @@
+#!/bin/sh
+# The program itself as a station runs it: headless on the ALSA file-backed
+# capture device with no display, ended by --duration and by SIGTERM, with
+# its peak log, pictures, status line and --on-save; and the window's
+# starting state from the command line and from the kept settings.
+# Usage: station_runs.sh PROGRAM TESTS_DIR
+set -u
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+program=$1
+tests=$2
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+# A copy of the program keeps its settings files away from the build's own.
+cp "$program" "$folder/vennoscope"
+program=$folder/vennoscope
+export ALSA_CONFIG_PATH="$tests/audio/vennotest.conf"
+export XDG_CONFIG_HOME="$folder/config"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+failed=0
+fail() {
+  echo "FAILED: $*"
+  [ -f "$folder/errors" ] && { echo "standard error:"; cat "$folder/errors"; }
+  failed=1
+}
+
+device=$("$program" --list-devices | sed -n 's/^\([0-9]*\): vennotest$/\1/p')
+[ -n "$device" ] || { echo "no vennotest device"; exit 1; }
+printf ' 8.00000000000000E+0003\r\n%s\r\n' "$device" >"$folder/VENNOS.INI"
+cp "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected"
+
+# The log's rows: each centre and width as asked; times strictly increasing
+# for headless runs (mode 9 on the file-backed device: a column is more
+# samples than one delivery of buffers), never going back in the window.
+check_log() { # LOG CENTRE WIDTH WHAT [same-time-allowed]
+  awk -F, -v centre="$2" -v width="$3" -v same="${5:-}" '
+    NR == 1 { if ($0 != "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db") exit 1; next }
+    { rows++
+      if ($5 + 0 != centre || $6 + 0 != width) { print "row " NR ": centre " $5 ", width " $6; exit 1 }
+      if (rows > 1 && ($1 < last || ($1 == last && same == ""))) { print "row " NR ": time " $1 " after " last; exit 1 }
+      last = $1 }
+    END { if (rows < 2) { print rows + 0 " rows"; exit 1 } }' "$1" || fail "$4: log $1"
+}
+
+# Headless, ended by --duration.
+mkdir -p "$folder/pictures"
+cat >"$folder/record.sh" <<'SCRIPT'
+#!/bin/sh
+echo "$@" >>"$(dirname "$0")/saved.txt"
+SCRIPT
+chmod +x "$folder/record.sh"
+status=0
+timeout 120 "$program" --headless --autosave "$folder/pictures" --log "$folder/peaks.csv" \
+  --mode 9 --centre 1000 --duration 8 --on-save "$folder/record.sh first" \
+  2>"$folder/errors" || status=$?
+[ "$status" -eq 0 ] || fail "--duration: exit status $status"
+check_log "$folder/peaks.csv" 1000 10 "--duration"
+pictures=$(ls "$folder/pictures" | grep -c '^[0-9]\{8\}-[0-9]\{6\}\(-[0-9]*\)\?\.bmp$')
+[ "$pictures" -ge 1 ] || fail "--duration: no picture saved"
+grep -q "status .*, $pictures pictures saved, [0-9]* samples lost" "$folder/errors" ||
+  fail "--duration: no status line with $pictures pictures"
+# --on-save: once per picture, with its path last.
+[ "$(wc -l <"$folder/saved.txt")" -eq "$pictures" ] || fail "--on-save: not once per picture"
+while read -r first path; do
+  [ "$first" = first ] && [ -f "$path" ] && [ "$(dirname "$path")" = "$folder/pictures" ] ||
+    fail "--on-save called with '$first $path'"
+done <"$folder/saved.txt"
+cmp -s "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected" || fail "headless changed VENNOS.INI"
+[ ! -e "$folder/vennoscope.conf" ] || fail "headless wrote kept settings"
+
+# Headless, ended by SIGTERM once the log has rows; a failing --on-save is
+# told and harmless.
+rm -f "$folder/peaks.csv"
+rm -rf "$folder/pictures" && mkdir "$folder/pictures"
+"$program" --headless --autosave "$folder/pictures" --log "$folder/peaks.csv" --mode 9 \
+  --centre 1000 --on-save false 2>"$folder/errors" &
+pid=$!
+for i in $(seq 300); do
+  [ -f "$folder/peaks.csv" ] && [ "$(wc -l <"$folder/peaks.csv")" -ge 4 ] && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM: exit status $status"
+check_log "$folder/peaks.csv" 1000 10 "SIGTERM"
+[ "$(ls "$folder/pictures" | wc -l)" -ge 1 ] || fail "SIGTERM: last picture not written"
+grep -q "on-save false for $folder/pictures/.* ended with exit status 1" "$folder/errors" ||
+  fail "SIGTERM: the failing --on-save was not told"
+
+# Nothing to record in: a clear error, before anything starts.
+status=0
+"$program" --headless --mode 9 2>"$folder/errors" || status=$?
+[ "$status" -eq 2 ] && grep -q -- "--headless needs --autosave DIR or --log FILE" "$folder/errors" ||
+  fail "--headless alone: status $status"
+
+# The window (offscreen) on --demo --mode 9 starts at 10 Hz and keeps nothing.
+window() { # LOG ARGS...
+  log=$1
+  shift
+  rm -f "$log"
+  status=0
+  QT_QPA_PLATFORM=offscreen timeout 60 "$program" --log "$log" --duration 3 "$@" \
+    2>"$folder/errors" || status=$?
+  [ "$status" -eq 0 ] || fail "window $*: exit status $status"
+}
+# A short interval, so that 3 seconds of the real-time demo make columns.
+window "$folder/demo.csv" --demo --mode 9 --interval 8
+check_log "$folder/demo.csv" 1600 10 "window --demo --mode 9" same
+[ ! -e "$folder/vennoscope.conf" ] || fail "--demo wrote kept settings"
+
+# Kept tuning: a run on the sound card starts from it; the command line wins
+# for its run and is not written back; the next run is on the kept tuning again.
+printf 'scan_mode=9\ncentre_hz=1000\ntitle=Beacon\n' >"$folder/vennoscope.conf"
+window "$folder/kept.csv"
+check_log "$folder/kept.csv" 1000 10 "kept tuning" same
+window "$folder/given.csv" --mode 8 --centre 1200
+check_log "$folder/given.csv" 1200 20 "command line over kept tuning" same
+grep -qx 'scan_mode=9' "$folder/vennoscope.conf" && grep -qx 'centre_hz=1000' "$folder/vennoscope.conf" &&
+  grep -qx 'title=Beacon' "$folder/vennoscope.conf" || fail "command line written back"
+window "$folder/again.csv"
+check_log "$folder/again.csv" 1000 10 "kept tuning after a restart" same
+
+# Garbage: a clear message, the defaults, VENNOS.INI untouched.
+head -c 3000 /dev/urandom >"$folder/vennoscope.conf"
+window "$folder/garbage.csv"
+check_log "$folder/garbage.csv" 1600 3200 "garbage kept settings" same
+grep -q "vennoscope.conf.*the defaults are used" "$folder/errors" || fail "garbage: no message"
+cmp -s "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected" || fail "VENNOS.INI changed"
+exit $failed
