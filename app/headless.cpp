@@ -172,7 +172,10 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   // plugging it back in resumes the observation; a recording that ends ends
   // the run.
   std::optional<SteadyTime> lost_since;
-  if (!opened) lost_since = std::chrono::steady_clock::now();
+  if (!opened && status == 0) {
+    lost_since = std::chrono::steady_clock::now();
+    err << "vennoscope: no capture yet; trying again every " << kReopenSeconds << " seconds\n";
+  }
   QTimer reopen;
   QObject::connect(&reopen, &QTimer::timeout, [&] {
     if (WaveIn != 0) return;

@@ -27,4 +27,7 @@ ${help}.fi
 .I VENNOS.INI
 the calibrated sample rate and the capture device, beside the program or in
 \\fI$XDG_CONFIG_HOME/vennoscope/\\fR
+.TP
+.I vennoscope.conf
+beside VENNOS.INI: the tuning, title and unattended switches the window keeps
 ")
