@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "audio/wave_format.h"
 #include "dsp/number_text.h"
 
 namespace {
@@ -141,9 +142,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   value("--title", [&c](const std::string& v) { c.title = v; });
   value("--rate", [&c](const std::string& v) {
     const std::optional<Extended> rate = ParseFloat(v, ".", false);
-    if (!rate || !(*rate >= kLowestRate && *rate <= kHighestRate)) {
-      throw Refusal("--rate must be a sample rate from " + FormatGeneral(kLowestRate) + " to " +
-                    FormatGeneral(kHighestRate) + " Hz, not '" + v + "'");
+    // The bounds the settings file's rate keeps to.
+    if (!rate || !(*rate >= kLowestSampleRate && *rate <= kHighestSampleRate)) {
+      throw Refusal("--rate must be a sample rate from " + std::to_string(kLowestSampleRate) +
+                    " to " + std::to_string(kHighestSampleRate) + " Hz, not '" + v + "'");
     }
     c.rate = *rate;
   });

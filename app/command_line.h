@@ -43,9 +43,6 @@ struct CommandLine {
   std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
 };
 
-// The calibrated sample rates --rate takes, the bounds Setup's rate keeps to.
-inline constexpr Extended kLowestRate = 4000;
-inline constexpr Extended kHighestRate = 16000;
 
 // Parses the arguments after the program name. On a bad command line returns
 // nothing and sets error to one line that names the option.

@@ -19,6 +19,7 @@
 #include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
 #include "audio/wave_headers.h"
+#include "display/capture_clock.h"
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
 #include "display/windowless_display.h"
@@ -35,12 +36,15 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // read a box.
 class CaptureReports : public SoundcardObserver {
  public:
-  explicit CaptureReports(std::ostream& err) : err_(err) {}
+  CaptureReports(std::ostream& err, CaptureClock& clock, const Receiver& receiver)
+      : err_(err), clock_(clock), receiver_(receiver) {}
   void ErrorBox(const std::string& text) override {
     err_ << "vennoscope: " << text << "\n";
     ++errors_;
   }
   void SamplesLost(std::uint64_t total) override {
+    // Lost samples were taken all the same: the time of the next ones counts them.
+    if (total > lost_) clock_.SamplesPassed(std::int64_t(total - lost_), receiver_.SampleRate());
     lost_ = total;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_told_ < std::chrono::seconds(10)) return;
@@ -52,6 +56,8 @@ class CaptureReports : public SoundcardObserver {
 
  private:
   std::ostream& err_;
+  CaptureClock& clock_;
+  const Receiver& receiver_;
   int errors_ = 0;
   std::uint64_t lost_ = 0;
   SteadyTime last_told_{};
@@ -98,28 +104,32 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   Extended rate = 8000;
   std::int32_t device = 0;
   if (sound_card) {
-    const std::filesystem::path ini = SettingsFilePath();
+    const std::filesystem::path ini = SettingsFileReadPath();
     Receiver settings;
     settings.SetSampleRate(rate);
+    std::string problem;
     try {
-      ReadSettingsFile(ini, settings);
+      if (ReadSettingsFile(ini, settings, problem) == SettingsFileState::NotRead)
+        err << "vennoscope: " << problem << "\n";
     } catch (const ConversionError& error) {
       err << "vennoscope: " << ini.string() << ": " << error.what() << "\n";
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
-    std::string problem;
-    if (ReadKeptSettingsFile(ini.parent_path() / kKeptSettingsFileName, kept, problem) ==
-        KeptSettingsState::Refused) {
+    problem.clear();
+    if (ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept,
+                             problem) == KeptSettingsState::Refused) {
       err << "vennoscope: " << problem << "; the default tuning is used\n";
     }
   }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, kept);
 
-  SystemClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local);
+  // Times follow the samples, not the moments their buffers are delivered.
+  CaptureClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, err);
   QtLocaleTexts locale;
   WindowlessDisplay display(clock, locale);
+  display.SetCaptureClock(&clock);
   Receiver& receiver = display.Radio();
   receiver.SetSampleRate(rate);
   receiver.SetDeviceIndex(device);
@@ -147,7 +157,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     input = std::make_unique<DemoBackend>(QRandomGenerator::global()->generate());
   }
   SetWaveInBackend(input.get());
-  CaptureReports reports(err);
+  CaptureReports reports(err, clock, receiver);
   SetSoundcardObserver(&reports);
   AllocateCaptureBuffers();
   FillWaveFormat();
@@ -155,6 +165,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
 
   int status = 0;
   const auto open = [&] {
+    // The capture opens now: its samples are counted from here.
+    clock.Restart();
     try {
       OpenSoundcard(receiver.DeviceIndex(), receiver.SampleRate());
     } catch (const std::out_of_range& error) {

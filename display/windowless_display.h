@@ -30,6 +30,7 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   Receiver& Radio() { return receiver_; }
   const SpectrumView& Spectrum() const { return spectrum_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
+  void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
 
   void StartAutoSave(const std::string& folder, bool png);
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
