@@ -270,8 +270,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       const std::filesystem::path kept_path = settings_path->parent_path() / kKeptSettingsFileName;
       if (auto failure =
               WriteKeptSettingsFile(kept_path, KeptAfterRun(command, kept_before, kept_now))) {
-        std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept
-";
+        std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept\n";
       }
     }
   }

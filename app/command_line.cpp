@@ -323,11 +323,10 @@ Unattended observation (each off unless asked for, or kept by the window):
 Headless runs (--headless) need no display: the receiver runs on the sound
 card chosen in Setup (or --demo, or --input FILE) with the kept tuning, title
 and --utc, and records through --autosave and/or --log given on its command
-line. SIGTERM, SIGINT, SIGHUP
-and --duration end it cleanly, the last partial picture written. Once a
-minute it writes a status line on standard error: the time, the refined
-peak, its level, the noise floor, the pictures saved and the input samples
-lost. A sound card that stops is said so and opened again every 5 seconds;
+line. SIGTERM, SIGINT, SIGHUP and --duration end it cleanly, the last
+partial picture written. Once a minute it writes a status line on standard
+error: the time, the refined peak, its level, the noise floor, the pictures
+saved and the input samples lost. A sound card that stops is said so and opened again every 5 seconds;
 the gap is told when the capture resumes.
   --rate HZ      (headless, render) the calibrated sample rate, 4000 to 16000:
                  what the card's nominal 8000 samples a second really are

@@ -26,7 +26,7 @@ void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png) {
 }
 
 void WindowlessDisplay::SetterText(SetterControl control, std::string_view text) {
-  if (control == SetterControl::CfreqEdit) cfreq_text_ = text;
+  if (control == SetterControl::CentreFrequency) cfreq_text_ = text;
 }
 
 void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {

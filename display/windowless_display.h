@@ -56,8 +56,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void DisplayText(DisplayControl, std::string_view) override {}
   void SetReadoutsEnabled(bool) override {}
   void SetGauge(int, Rgb) override {}
-  bool FreezeChecked() const override { return false; }
-  std::string CfreqEditText() const override { return cfreq_text_; }
+  bool Frozen() const override { return false; }
+  std::string CentreFrequencyText() const override { return cfreq_text_; }
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
   void DopplerColumnDrawn(const LocalTime& time) override;

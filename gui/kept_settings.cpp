@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 #include "picture/replace_file.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::string ExactText(Extended value) {
 // Takes one key's value into kept; the reason when it is not one.
 std::optional<std::string> Take(std::string_view key, std::string_view value, KeptSettings& kept) {
   const auto text = Unescaped(value);
-  if (!text) return std::string(key) + " has a broken \\ escape or a NUL byte";
+  if (!text) return QuotedName(key) + " has a broken \\ escape or a NUL byte";
   if (key == "scan_mode") {
     const auto mode = Whole(*text, 0, 11);
     if (!mode) return "scan_mode must be a whole number from 0 to 11";
@@ -168,6 +169,7 @@ std::optional<std::string> ParseKeptSettings(std::string_view text, KeptSettings
 KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSettings& kept,
                                        std::string& problem) {
   kept = {};
+  problem.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return KeptSettingsState::Absent;

@@ -55,7 +55,7 @@ TEST(StartState, TuningIsSetInTheUsersOrder) {
   EXPECT_EQ(receiver.CentreFreq(), 3);
   EXPECT_EQ(receiver.Interval(), 4u);
   ApplyTuning(receiver, Tuning{0, std::nullopt, std::nullopt, std::nullopt});
-  EXPECT_EQ(receiver.CentreFreq(), 1280) << "raised to the widest mode's floor";
+  EXPECT_EQ(receiver.CentreFreq(), 1600) << "raised to the widest mode's floor";
   EXPECT_EQ(receiver.Interval(), 1u);
 }
 

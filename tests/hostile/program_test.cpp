@@ -40,9 +40,9 @@ struct Outcome {
 // Runs the program as a user would, on the offscreen platform, with its
 // configuration folder, home and runtime folder in the case's folder. A
 // signal may be sent after a while; a run that goes on past kHung is killed.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const PlantedFolder& folder, std::optional<std::pair<int, std::chrono::milliseconds>>
-                                                    signal_after = std::nullopt) {
+Outcome RunProgram(
+    const std::string& program, const std::vector<std::string>& args, const PlantedFolder& folder,
+    std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = std::nullopt) {
   Outcome outcome;
   PlantedFolder scratch;  // standard error goes here, outside what is compared
   const std::string errors = scratch.Path("errors");
@@ -229,7 +229,8 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("bin/VENNOS.INI"), kBadDevice);
            return std::vector<std::string>{"--duration", "1"};
          },
-     .messages = {"Vennoscope: SOUNDCARD: Invalid device"}},
+     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .changed = {"bin/vennoscope.conf"}},
     // The settings file: never waited for, never read whole when it is no file.
     {.name = "APipeAsTheSettingsFile",
      .plant =
@@ -238,7 +239,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .messages = kNotAFileKeptAside,
-     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
+     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad", "bin/vennoscope.conf"},
      .sound_card_may_fail = true,
      .check =
          [](const PlantedFolder& folder) {
@@ -252,7 +253,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .messages = kNotAFileKeptAside,
-     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad"},
+     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad", "bin/vennoscope.conf"},
      .sound_card_may_fail = true,
      .check =
          [](const PlantedFolder& folder) {
@@ -304,11 +305,12 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "60"};
          },
      .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
-     .changed = {"bin/VENNOS.INI"},
+     .changed = {"bin/VENNOS.INI", "bin/vennoscope.conf"},
      .signal = std::make_pair(SIGHUP, 3000ms),
      .check =
          [](const PlantedFolder& folder) {
            EXPECT_EQ(ReadBytes(folder.Path("bin/VENNOS.INI")), kBadDevice);
+           EXPECT_TRUE(fs::is_regular_file(folder.Path("bin/vennoscope.conf")));
          }},
     // The peak log: never under another program's header, never glued to a
     // cut row, never named so that its message fakes another line.
@@ -413,9 +415,9 @@ TEST(TwoRendersTest, IntoOnePrefixNeverMixOrDeleteEachOthersResults) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with("short-") && !name.starts_with("long-")) names.insert(name);
   }
-  EXPECT_EQ(names, (std::set<std::string>{"bin", "short.wav", "long.wav", "broken.wav",
-                                          "out-dopplergram.bmp", "out-spectrum.bmp",
-                                          "out-peaks.csv"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"bin", "short.wav", "long.wav", "broken.wav",
+                                   "out-dopplergram.bmp", "out-spectrum.bmp", "out-peaks.csv"}));
 }
 
 }  // namespace
