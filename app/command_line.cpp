@@ -170,6 +170,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     c.log_file = v;
   });
   flag("--utc", [&c] { c.utc = true; });
+  value("--jobs", [&c](const std::string& v) {
+    c.jobs = static_cast<int>(
+        WholeNumberOrRefuse(v, 1, 256, "--jobs must be a whole number of threads from 1 to 256"));
+  });
+  flag("--quiet", [&c] { c.quiet = true; });
   value("--duration", [&c](const std::string& v) {
     const std::optional<Extended> parsed = ParseFloat(v, ".", false);
     // Checked as the double it is kept in: a tiny extended value is 0 there.
@@ -237,6 +242,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--out goes with --render";
     return std::nullopt;
   }
+  if ((c.jobs || c.quiet) && !render) {
+    error = std::string(c.jobs ? "--jobs" : "--quiet") + " is for --render";
+    return std::nullopt;
+  }
   if (c.rate && !render && !headless) {
     error = "--rate is for --render and --headless; the window's rate is set in Setup";
     return std::nullopt;
@@ -275,6 +284,7 @@ std::string HelpText() {
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
              [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--utc]
+             [--jobs N] [--quiet]
   vennoscope --help
 
 Tuning (TUNING), for the window, headless runs and renders:
@@ -353,6 +363,14 @@ can, exactly as the window would show it, and writes:
   --start T      local time of the first sample (default: the file's
                  modification time less its duration); marks, labels, the
                  annotation and the CSV follow the recording's own time line
+  --jobs N       run the receiver on N threads, 1 to 256 (default: the cores
+                 this process may use). The recording is cut into segments
+                 that start from the exact state one receiver would have
+                 there; the outputs are the same, byte for byte, whatever N
+  --quiet        no progress line. Without it a render that takes more than
+                 a few seconds shows, on standard error when that is a
+                 terminal, how much of the recording is done, its speed as a
+                 multiple of real time and the time left
 
 Exit status 0 on success; on bad input one line on standard error, a non-zero
 status, and no output files.

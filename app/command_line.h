@@ -41,8 +41,12 @@ struct CommandLine {
   bool utc = false;                        // --utc: every time in UTC
   std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)
   std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
-};
 
+  // --render: threads for the chain (absent: the cores available); --quiet:
+  // no progress line.
+  std::optional<int> jobs;
+  bool quiet = false;
+};
 
 // Parses the arguments after the program name. On a bad command line returns
 // nothing and sets error to one line that names the option.

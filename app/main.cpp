@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/headless.h"
+#include "app/progress_line.h"
 #include "app/renderer.h"
 #include "audio/capture_device_names.h"
 #include "picture/qt_picture_font.h"
@@ -30,9 +34,18 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
   try {
     QtPictureFont font;
     SetPictureFont(&font);
+    // Progress only for a person watching: never into a log or a pipe.
+    std::optional<ProgressLine> progress_line;
+    RenderProgress progress;
+    if (!command.quiet && ::isatty(STDERR_FILENO)) {
+      progress_line.emplace(std::cerr, kNominalRenderRate);
+      progress = [&progress_line](std::int64_t samples, std::int64_t total, bool finished) {
+        progress_line->Update(samples, total, finished);
+      };
+    }
     const int status = command.action == CommandLine::Action::Headless
                            ? RunHeadless(command, std::cerr)
-                           : RunRender(command, std::cerr);
+                           : RunRender(command, std::cerr, progress);
     SetPictureFont(nullptr);
     return status;
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/parallel_chain.h"
 #include "app/render_outputs.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
@@ -137,8 +138,8 @@ void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& do
 
 }  // namespace
 
-int RunRender(const CommandLine& c, std::ostream& err,
-              const std::function<void(std::int64_t)>& progress, bool every_spectrum) {
+int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& progress,
+              bool every_spectrum, std::int64_t segment_ticks) {
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
@@ -205,6 +206,13 @@ int RunRender(const CommandLine& c, std::ostream& err,
   tick.Install();
   const StopOnSignals stop_on_signals;
 
+  const std::int64_t total_samples =
+      std::llround(std::max(0.0, reader->DurationSeconds()) * kNominalRenderRate);
+  const auto report = [&](std::int64_t fed, bool finished) {
+    if (progress) progress(fed, total_samples, finished);
+  };
+  const int jobs = c.jobs.value_or(AvailableCores());
+  std::unique_ptr<ParallelChain> chain;
   // The samples after the last whole tick are held back until the input
   // ends, so that the last tick's history is still there for its spectrum.
   std::array<std::int16_t, 4096> samples;
@@ -216,16 +224,27 @@ int RunRender(const CommandLine& c, std::ostream& err,
       receiver.ProcessSample(samples[i]);
     }
   };
-  while (g_stop_signal == 0) {
-    const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
-    if (count == 0) break;
-    const std::size_t total = held + count;
-    const std::size_t whole_ticks = total - total % kTickSamples;
-    feed(whole_ticks);
-    held = total - whole_ticks;
-    std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
-    if (progress) progress(fed);
+  if (jobs > 1 && !every_spectrum) {
+    chain = std::make_unique<ParallelChain>(receiver, jobs, segment_ticks);
+    fed = chain->Run(
+        *reader, tick, [&clock](std::int64_t samples_fed) { clock.SetSamplesFed(samples_fed); },
+        [&](std::int64_t samples_fed) {
+          report(samples_fed, false);
+          return g_stop_signal != 0;
+        });
+  } else {
+    while (g_stop_signal == 0) {
+      const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
+      if (count == 0) break;
+      const std::size_t total = held + count;
+      const std::size_t whole_ticks = total - total % kTickSamples;
+      feed(whole_ticks);
+      held = total - whole_ticks;
+      std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
+      report(fed, false);
+    }
   }
+  report(fed + std::int64_t(held), true);
   receiver.SetSetterTextSink(nullptr);
   // Whatever stops the render, the temporaries of the outputs go with it.
   if (const int signal = g_stop_signal; signal != 0) {
@@ -234,7 +253,13 @@ int RunRender(const CommandLine& c, std::ostream& err,
     return 128 + signal;
   }
   tick.DrawLastSpectrum();
-  feed(held);
+  // The part of a tick at the end moves the clock, as it would the chain.
+  if (chain) {
+    clock.SetSamplesFed(fed);
+    chain.reset();
+  } else {
+    feed(held);
+  }
 
   auto fail = [&](const std::string& message) {
     err << "vennoscope: " << message << "\n";

@@ -11,10 +11,18 @@
 // dopplergram, the last spectrum and the peak CSV. Needs a QGuiApplication
 // (for the picture font). Returns the process exit status; on failure one
 // line goes to err and no output file is left behind.
-// progress, when given, hears the samples fed so far after each block read.
+// progress, when given, hears the samples fed so far (of about total, from
+// the file's header, at 8000 a second) after each block or segment, and once
+// more, finished, when the reading has ended, before any message.
 // every_spectrum draws the spectrum on every tick, as the window does; by
 // default only the ticks whose spectrum shows in the outputs compute one (the
-// outputs are the same either way).
+// outputs are the same either way). --jobs above 1 runs the chain on that many
+// threads (ParallelChain), in segments of segment_ticks (0: its own choice);
+// every_spectrum runs it on one.
+using RenderProgress = std::function<void(std::int64_t samples, std::int64_t total, bool finished)>;
 int RunRender(const CommandLine& command, std::ostream& err,
-              const std::function<void(std::int64_t samples)>& progress = nullptr,
-              bool every_spectrum = false);
+              const RenderProgress& progress = nullptr, bool every_spectrum = false,
+              std::int64_t segment_ticks = 0);
+
+// The rate of the samples a render feeds: recordings are converted to it.
+inline constexpr double kNominalRenderRate = 8000;

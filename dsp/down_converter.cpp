@@ -46,8 +46,7 @@ void Receiver::ProcessSample(std::int16_t sample) {
   const std::int32_t magnitude = sample < 0 ? -std::int32_t(sample) : std::int32_t(sample);
   if (magnitude > r.PeakLevel) r.PeakLevel = magnitude;
 
-  const Extended phase = r.OscPhase + step_.For(s.CentreFreq, s.SampleRate);
-  r.OscPhase = phase - std::trunc(phase);
+  r.OscPhase = NextPhase(r.OscPhase, step_.For(s.CentreFreq, s.SampleRate));
   const Extended theta = r.OscPhase * kOscillatorTurn;
   Extended sine;
   Extended cosine;
@@ -88,6 +87,32 @@ void Receiver::ProcessSample(std::int16_t sample) {
     r.SampleCount = 0;
     if (tick_observer_ != nullptr) tick_observer_->OnTick();
   }
+}
+
+void Receiver::StartChainAt(std::int64_t samples_done, Extended phase) {
+  const ReceiverSettings& s = settings_;
+  DownConverterState& r = chain_;
+  r = DownConverterState{};
+  r.OscPhase = phase;
+  r.SampleCount = static_cast<std::int32_t>(samples_done % kTickSamples);
+  std::int64_t ring_inputs = samples_done;
+  if (!s.WideMode) {
+    r.PreIndex = static_cast<std::uint8_t>(samples_done % 128);
+    r.PreCount = static_cast<std::uint8_t>(samples_done % kPreDecimation);
+    ring_inputs = samples_done / kPreDecimation;
+  }
+  r.FilterIndex = static_cast<std::uint16_t>(ring_inputs % s.FilterLength);
+  r.DecimationCount = static_cast<std::uint16_t>(ring_inputs % s.DecimationFactor);
+  r.HistIndex = static_cast<std::uint16_t>((ring_inputs / s.DecimationFactor) % 256);
+}
+
+std::int64_t Receiver::ChainWarmUpSamples() const {
+  const ReceiverSettings& s = settings_;
+  // The whole history, each entry's filter ring before it, and one
+  // decimation's slack for where the first entry falls.
+  const std::int64_t ring_inputs =
+      256 * std::int64_t(s.DecimationFactor) + s.FilterLength + s.DecimationFactor;
+  return s.WideMode ? ring_inputs : ring_inputs * kPreDecimation + 128 + kPreDecimation;
 }
 
 void Receiver::ProcessSamples(std::span<const std::int16_t> samples) {

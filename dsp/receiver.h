@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "dsp/sample_sink.h"
 #include "dsp/setters.h"
 #include "dsp/spectrum_analyser.h"
+#include "dsp/spectrum_source.h"
 #include "dsp/tick_observer.h"
 
 // One receiver: the settings, the down-converter with its rings and history,
@@ -61,6 +63,27 @@ class Receiver final : public SampleSink {
   // Hann-windows the newest n (1..256) history entries, transforms them and
   // leaves the log power of each position in FftIm.
   void ComputeSpectrum(std::int32_t n);
+  // ComputeSpectrum takes its result from source instead of the history; none
+  // computes it again.
+  void SetSpectrumSource(SpectrumSource* source) { spectrum_source_ = source; }
+
+  // The chain as it stands after samples_done input samples from the start
+  // of a run with the present settings, save the rings' and history's values:
+  // every counter and index, the oscillator at phase, every ring and the
+  // history zero. Run over enough input before a point (ChainWarmUpSamples),
+  // it is there exactly as a run from the start would be.
+  void StartChainAt(std::int64_t samples_done, Extended phase);
+  // How many input samples refill every ring and history entry a spectrum can
+  // read, with the present scan width.
+  std::int64_t ChainWarmUpSamples() const;
+  // The oscillator's phase after one more sample, as ProcessSample moves it.
+  static Extended NextPhase(Extended phase, Extended step) {
+    const Extended sum = phase + step;
+    return sum - std::trunc(sum);
+  }
+  // The phase step of each sample: CentreFreq / SampleRate.
+  Extended PhaseStep() const { return settings_.CentreFreq / settings_.SampleRate; }
+
   // The log power of display index i after the last ComputeSpectrum.
   Extended DisplayLevel(int i) const { return spectrum_.FftIm[DisplayPosition(i)]; }
 
@@ -110,6 +133,7 @@ class Receiver final : public SampleSink {
   HannWindow window_;
   std::uint16_t tick_count_ = 0;
   TickObserver* tick_observer_ = nullptr;
+  SpectrumSource* spectrum_source_ = nullptr;
   SetterTextSink* text_sink_ = nullptr;
   std::string separator_ = ".";
 };

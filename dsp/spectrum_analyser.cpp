@@ -80,6 +80,10 @@ const std::array<Extended, 256>& HannWindow::Weights(std::int32_t n) {
 }
 
 void Receiver::ComputeSpectrum(std::int32_t n) {
+  if (spectrum_source_ != nullptr) {
+    spectrum_.FftIm = spectrum_source_->Spectrum(n);
+    return;
+  }
   const DownConverterState& r = chain_;
   SpectrumState& f = spectrum_;
   int k = (r.HistIndex + 256 - n) % 256;

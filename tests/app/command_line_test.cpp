@@ -42,6 +42,8 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.title, want.title);
   EXPECT_EQ(got.rate, want.rate);
   EXPECT_EQ(got.on_save, want.on_save);
+  EXPECT_EQ(got.jobs, want.jobs);
+  EXPECT_EQ(got.quiet, want.quiet);
 }
 
 LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
@@ -167,6 +169,14 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.out_prefix = "p";
          c.rate = 4000;
        }},
+      {{"--render", "a.wav", "--out", "p", "--jobs", "256", "--quiet"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.jobs = 256;
+         c.quiet = true;
+       }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
       {{"--demo", "--mode", "9", "--centre", "1000", "--autosave", "obs", "--log", "p.csv", "--utc",
         "--duration", "60"},
@@ -235,6 +245,12 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--render", "a.wav", "--out", "p", "--on-save", "up"},
        "--on-save goes with --autosave DIR"},
       {{"--on-save", " \t "}, "--on-save needs a program to run"},
+      {{"--render", "a.wav", "--out", "p", "--jobs", "0"},
+       "--jobs must be a whole number of threads from 1 to 256, not '0'"},
+      {{"--render", "a.wav", "--out", "p", "--jobs", "257"},
+       "--jobs must be a whole number of threads from 1 to 256, not '257'"},
+      {{"--demo", "--jobs", "2"}, "--jobs is for --render"},
+      {{"--headless", "--log", "p.csv", "--quiet"}, "--quiet is for --render"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
       {{"--out", "p"}, "--out goes with --render"},

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,65 @@ TEST_F(RendererTest, BadInputLeavesNoOutput) {
       const std::string found = entry.path().filename().string();
       EXPECT_FALSE(found.starts_with(name + "-") || found.starts_with("." + name + "-")) << found;
     }
+  }
+}
+
+// Segments start from the exact state one receiver would have there, so that
+// every output is the same, byte for byte, whatever the threads and wherever
+// the segments end: inside an interval, a few ticks long so that a warm-up
+// reaches back over several of them, and before a file end that is no whole
+// tick. The pictures auto-saved on the way are compared too.
+TEST_F(RendererTest, SegmentsOnSeveralThreadsGiveTheOneThreadOutputs) {
+  std::vector<short> samples = Tone(1612.3, 40.0);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> noise(-3000, 3000);
+  for (short& s : samples) s = static_cast<short>(s / 2 + noise(random));
+  // 40 s and 100 samples: the last tick is cut short.
+  samples.resize(samples.size() + 100, 77);
+  const fs::path input = folder_ / "noisy.wav";
+  WriteWav(input, samples);
+  const struct {
+    const char* mode;
+    const char* interval;
+    int jobs;
+    std::int64_t segment_ticks;
+  } cases[] = {
+      {"0", "1", 2, 1},     // a warm-up of 545 samples reaches over three segments
+      {"2", "3", 3, 7},     // segments end inside an interval
+      {"5", "32", 2, 0},    // the segment length the render chooses
+      {"6", "5", 2, 9},     // narrow: the pre-decimator's ring warms up too
+      {"9", "13", 4, 100},  // a warm-up of 22 s, longer than a segment
+      {"11", "40", 2, 77},  // longer than the recording: the start's own state
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> options = {
+        "--mode",   c.mode, "--interval", c.interval,
+        "--centre", "1612", "--start",    "2026-12-17T07:00:00"};
+    std::vector<std::string> outputs;
+    for (const int jobs : {1, c.jobs}) {
+      const std::string name = std::string("m") + c.mode + "j" + std::to_string(jobs);
+      const fs::path pictures = folder_ / (name + "-pictures");
+      fs::create_directory(pictures);
+      std::vector<std::string> args = {
+          "--render",   input.string(),    "--out",  (folder_ / name).string(),
+          "--autosave", pictures.string(), "--jobs", std::to_string(jobs)};
+      args.insert(args.end(), options.begin(), options.end());
+      std::string error;
+      const auto command = ParseCommandLine(args, error);
+      ASSERT_TRUE(command) << error;
+      ASSERT_EQ(RunRender(*command, errors_, nullptr, false, c.segment_ticks), 0) << errors_.str();
+      std::string all;
+      for (const char* suffix : {"-spectrum.bmp", "-dopplergram.bmp", "-peaks.csv"})
+        all += Bytes((folder_ / name).string() + suffix);
+      std::vector<fs::path> saved{fs::directory_iterator(pictures), fs::directory_iterator()};
+      std::sort(saved.begin(), saved.end());
+      for (const fs::path& picture : saved) all += picture.filename().string() + Bytes(picture);
+      outputs.push_back(all);
+    }
+    EXPECT_GT(outputs[0].size(), 3 * 1000u);
+    EXPECT_TRUE(outputs[0] == outputs[1])
+        << "mode " << c.mode << ", interval " << c.interval << ", " << c.jobs
+        << " jobs, segments of " << c.segment_ticks << " ticks";
   }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/display/display_fakes.h"
 #include "app/renderer.h"
+#include "tests/display/display_fakes.h"
 
 // Hours of generated input through the renderer with auto-save: the log must
 // have one row per column drawn, the picture series every column once, and
@@ -83,7 +83,7 @@ TEST_F(SoakTest, EveryColumnLoggedAndSavedOnceInSteadyMemory) {
   long after_first_minute = 0;
   long at_end = 0;
   std::ostringstream errors;
-  const int status = RunRender(*command, errors, [&](std::int64_t samples) {
+  const int status = RunRender(*command, errors, [&](std::int64_t samples, std::int64_t, bool) {
     if (after_first_minute == 0 && samples >= 8000 * 60) after_first_minute = ResidentKilobytes();
     at_end = ResidentKilobytes();
   });

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "dsp/receiver.h"
+#include "dsp/spectrum_source.h"
+#include "dsp/tick_observer.h"
+
+class RecordingReader;
+
+// A render's signal chain on several cores. The recording is cut into
+// segments of whole ticks; each segment runs on a receiver of its own, which
+// starts from the exact state a run from the start would have there: the
+// oscillator's phase from a sequential scan of the phase steps (cheap: no
+// samples), every counter from the sample index, and the rings and history
+// refilled by running over the input just before the segment. Each computes
+// the spectra of its column ticks (and of its last tick, which the end of a
+// render draws). The display then sees every tick in order, on the calling
+// thread, with the main receiver's ComputeSpectrum handing in those spectra:
+// the outputs are those of a run on one receiver, to the bit.
+class ParallelChain final : public SpectrumSource {
+ public:
+  // receiver carries the render's settings, which stay fixed for the run.
+  // segment_ticks 0 chooses the length from the scan width and interval.
+  ParallelChain(Receiver& receiver, int jobs, std::int64_t segment_ticks = 0);
+  ~ParallelChain() override;
+  ParallelChain(const ParallelChain&) = delete;
+  ParallelChain& operator=(const ParallelChain&) = delete;
+
+  // Reads the recording to its end. Before each tick, before_tick hears the
+  // samples fed up to and including that tick; then tick runs. After each
+  // segment, done hears the samples fed so far and returns true to stop.
+  // Returns the samples read, the part of a tick at the end included.
+  std::int64_t Run(RecordingReader& reader, TickObserver& tick,
+                   const std::function<void(std::int64_t samples)>& before_tick,
+                   const std::function<bool(std::int64_t samples)>& done);
+
+  // SpectrumSource: the spectrum of the tick the display is at.
+  const std::array<Extended, 256>& Spectrum(std::int32_t n) override;
+
+  // The segment length Run uses, in ticks.
+  std::int64_t SegmentTicks() const { return segment_ticks_; }
+
+  // What one segment gives back.
+  struct Spectra {
+    std::int64_t first_tick = 0;
+    std::int64_t end_tick = 0;
+    std::int32_t length = 0;
+    std::vector<std::int64_t> ticks;
+    std::vector<std::array<Extended, 256>> levels;
+  };
+
+ private:
+  Receiver& receiver_;
+  int jobs_;
+  std::int64_t segment_ticks_;
+  Spectra current_;
+  std::int64_t current_tick_ = -1;
+  std::size_t cursor_ = 0;
+};
+
+// The cores this process may run on; at least 1.
+int AvailableCores();
+
+// True when the x87 unit rounds to its full 64-bit mantissa, to nearest, as a
+// thread starts by default; every extended value of the chain assumes it.
+bool ExtendedPrecisionInForce();
