@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <QGuiApplication>
 #include <cmath>
@@ -64,6 +65,8 @@ void BM_RenderHour(benchmark::State& state) {
     args.push_back("--interval");
     args.push_back(std::to_string(state.range(1)));
   }
+  args.push_back("--jobs");
+  args.push_back(std::to_string(state.range(2)));
   std::string error;
   const auto command = ParseCommandLine(args, error);
   std::ostringstream errors;
@@ -72,11 +75,17 @@ void BM_RenderHour(benchmark::State& state) {
   }
   state.counters["x_realtime"] =
       benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+  // The process's peak so far: run one benchmark at a time (--benchmark_filter)
+  // to read one render's own.
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
 }
 // Every mode, each at its own default interval (mode 0's is the shortest, a
-// column every tick).
+// column every tick), on one thread and on two.
 BENCHMARK(BM_RenderHour)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {0}})
+    ->ArgNames({"mode", "interval", "jobs"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {0}, {1, 2}})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
