@@ -17,10 +17,10 @@
 
 #include "app/on_save_command.h"
 #include "app/start_state.h"
+#include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
-#include "audio/wave_in_backend.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
 #include "display/peak_log.h"
@@ -201,7 +201,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   }
   SetPictureFont(font.get());
 
-  std::unique_ptr<WaveInBackend> input;
+  std::unique_ptr<CaptureBackend> input;
   if (!options.input_file.empty()) {
     std::string error;
     input = ReplayBackend::Open(options.input_file, error);

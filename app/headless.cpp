@@ -13,20 +13,20 @@
 #include "app/application.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
+#include "audio/capture_buffer.h"
+#include "audio/capture_observer.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
-#include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
-#include "audio/wave_headers.h"
 #include "display/capture_clock.h"
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
 #include "display/windowless_display.h"
 #include "dsp/number_text.h"
+#include "gui/capture_pump.h"
 #include "gui/kept_settings.h"
 #include "gui/settings_file.h"
-#include "gui/wave_in_pump.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 // What the capture tells: said on standard error, since nobody is there to
 // read a box.
-class CaptureReports : public SoundcardObserver {
+class CaptureReports : public CaptureObserver {
  public:
   CaptureReports(std::ostream& err, CaptureClock& clock, const Receiver& receiver)
       : err_(err), clock_(clock), receiver_(receiver) {}
@@ -145,7 +145,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     display.SetPictureSavedAction([&on_save](const std::string& path) { on_save->Run(path); });
   }
 
-  std::unique_ptr<WaveInBackend> input;
+  std::unique_ptr<CaptureBackend> input;
   if (!c.input_file.empty()) {
     std::string error;
     input = ReplayBackend::Open(c.input_file, error);
@@ -161,7 +161,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   SetSoundcardObserver(&reports);
   AllocateCaptureBuffers();
   FillWaveFormat();
-  WaveInPump pump(receiver);
+  CapturePump pump(receiver);
 
   int status = 0;
   const auto open = [&] {

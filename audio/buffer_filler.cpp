@@ -11,20 +11,20 @@ std::span<std::int16_t> BufferFiller::Space() {
     if (!current_) return {};
     losing_ = false;
   }
-  auto* samples = reinterpret_cast<std::int16_t*>(current_->lpData);
-  return {samples + used_, current_->dwBufferLength / 2 - used_};
+  auto* samples = reinterpret_cast<std::int16_t*>(current_->data);
+  return {samples + used_, current_->capacityBytes / 2 - used_};
 }
 
 void BufferFiller::Commit(std::size_t samples) {
   if (!current_ || samples == 0) return;
-  auto* written = reinterpret_cast<std::int16_t*>(current_->lpData) + used_;
+  auto* written = reinterpret_cast<std::int16_t*>(current_->data) + used_;
   // The buffers hold little-endian words whatever the machine.
   if constexpr (std::endian::native == std::endian::big) {
     for (std::size_t i = 0; i < samples; ++i)
       written[i] = static_cast<std::int16_t>(std::rotl(static_cast<std::uint16_t>(written[i]), 8));
   }
   used_ += samples;
-  if (used_ >= current_->dwBufferLength / 2) Deliver();
+  if (used_ >= current_->capacityBytes / 2) Deliver();
 }
 
 void BufferFiller::Write(const std::int16_t* samples, std::size_t count) {
@@ -68,13 +68,13 @@ void BufferFiller::Fail(std::string_view text) {
   wakeup_.Signal();
 }
 
-WaveHeader* BufferFiller::TakeCurrent() {
-  WaveHeader* header = current_;
-  if (header) header->dwBytesRecorded = static_cast<std::uint32_t>(used_ * 2);
+CaptureBuffer* BufferFiller::TakeCurrent() {
+  CaptureBuffer* buffer = current_;
+  if (buffer) buffer->bytesRecorded = static_cast<std::uint32_t>(used_ * 2);
   current_ = nullptr;
   used_ = 0;
   losing_ = false;
-  return header;
+  return buffer;
 }
 
 std::string BufferFiller::FailureText() const {
@@ -83,7 +83,7 @@ std::string BufferFiller::FailureText() const {
 }
 
 void BufferFiller::Deliver() {
-  current_->dwBytesRecorded = static_cast<std::uint32_t>(used_ * 2);
+  current_->bytesRecorded = static_cast<std::uint32_t>(used_ * 2);
   filled_.Push(current_);
   current_ = nullptr;
   used_ = 0;

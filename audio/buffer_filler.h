@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "audio/buffer_ring.h"
 #include "audio/capture_wakeup.h"
-#include "audio/header_ring.h"
 
 // The device's side of the capture buffers: takes free buffers, fills them
 // with samples and hands each full one to the user-interface thread. Used
@@ -17,7 +17,7 @@
 // audio callback may call it.
 class BufferFiller {
  public:
-  BufferFiller(HeaderRing& free, HeaderRing& filled, CaptureWakeup& wakeup)
+  BufferFiller(BufferRing& free, BufferRing& filled, CaptureWakeup& wakeup)
       : free_(free), filled_(filled), wakeup_(wakeup) {}
   BufferFiller(const BufferFiller&) = delete;
   BufferFiller& operator=(const BufferFiller&) = delete;
@@ -38,7 +38,7 @@ class BufferFiller {
   void Fail(std::string_view text);
 
   // Program side, once the device has stopped: the buffer it was filling.
-  WaveHeader* TakeCurrent();
+  CaptureBuffer* TakeCurrent();
   // Before an open: forget the failure of the last one.
   void ClearFailure() { failure_.store(kNoFailure, std::memory_order_relaxed); }
   bool Failed() const { return failure_.load(std::memory_order_acquire) == kFailureWritten; }
@@ -52,10 +52,10 @@ class BufferFiller {
 
   void Deliver();
 
-  HeaderRing& free_;
-  HeaderRing& filled_;
+  BufferRing& free_;
+  BufferRing& filled_;
   CaptureWakeup& wakeup_;
-  WaveHeader* current_ = nullptr;
+  CaptureBuffer* current_ = nullptr;
   std::size_t used_ = 0;
   bool losing_ = false;
   std::atomic<std::uint64_t> lost_{0};

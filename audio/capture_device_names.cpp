@@ -1,7 +1,7 @@
 #include "audio/capture_device_names.h"
 
+#include "audio/capture_backend.h"
 #include "audio/soundcard.h"
-#include "audio/wave_in_backend.h"
 
 std::vector<std::string> CaptureDeviceNames() {
   return CurrentWaveInBackend().DeviceNames();

@@ -4,8 +4,8 @@
 
 #include "audio/paced_device.h"
 
-WaveInOpenResult DemoBackend::Open(std::int32_t device, const PcmWaveFormat&,
-                                   BufferFiller& filler) {
+CaptureOpenResult DemoBackend::Open(std::int32_t device, const PcmWaveFormat&,
+                                    BufferFiller& filler) {
   if (device != 0) return {nullptr, kInvalidDeviceText};
   return {std::make_unique<PacedDevice>(signal_, filler), {}};
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "audio/wave_in_backend.h"
+#include "audio/capture_backend.h"
 
 // Samples at the nominal rate from something that is not a sound card.
 class PacedSource {
@@ -26,7 +26,7 @@ class PacedSource {
 // that it keeps time over hours. When no buffer is free the samples are lost.
 // At the end of the source it falls silent and stays open; a source that
 // fails stops the capture with its error.
-class PacedDevice final : public WaveInDevice {
+class PacedDevice final : public CaptureDevice {
  public:
   static constexpr std::chrono::milliseconds kPeriod{64};
 

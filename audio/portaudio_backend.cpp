@@ -37,7 +37,7 @@ std::string ErrorText(PaError error) {
   return text;
 }
 
-class PortAudioDevice final : public WaveInDevice {
+class PortAudioDevice final : public CaptureDevice {
  public:
   explicit PortAudioDevice(BufferFiller& filler) : filler_(filler) {}
   ~PortAudioDevice() override {
@@ -133,8 +133,8 @@ std::vector<std::string> PortAudioBackend::DeviceNames() {
   return names_;
 }
 
-WaveInOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveFormat& format,
-                                        BufferFiller& filler) {
+CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveFormat& format,
+                                         BufferFiller& filler) {
   if (init_error_ != paNoError) return {nullptr, ErrorText(init_error_)};
   if (device < 0 || device >= static_cast<std::int32_t>(pa_devices_.size()))
     return {nullptr, ErrorText(paInvalidDevice)};

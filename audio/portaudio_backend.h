@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_in_backend.h"
+#include "audio/capture_backend.h"
 
 // The sound cards, through PortAudio: every input device of the platform's
 // default host API, in PortAudio's order, under its full name. A device that
 // will not record at the nominal rate is opened at the first rate it takes
 // and converted.
-class PortAudioBackend final : public WaveInBackend {
+class PortAudioBackend final : public CaptureBackend {
  public:
   // The rates tried, in order, before the device's own default rate.
   static std::vector<double> DefaultRates();
@@ -21,8 +21,8 @@ class PortAudioBackend final : public WaveInBackend {
   PortAudioBackend& operator=(const PortAudioBackend&) = delete;
 
   std::vector<std::string> DeviceNames() override;
-  WaveInOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
-                        BufferFiller& filler) override;
+  CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
+                         BufferFiller& filler) override;
 
  private:
   int init_error_;

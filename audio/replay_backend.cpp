@@ -9,8 +9,8 @@ std::unique_ptr<ReplayBackend> ReplayBackend::Open(const std::string& path, std:
   return std::unique_ptr<ReplayBackend>(new ReplayBackend(std::move(reader), name));
 }
 
-WaveInOpenResult ReplayBackend::Open(std::int32_t device, const PcmWaveFormat&,
-                                     BufferFiller& filler) {
+CaptureOpenResult ReplayBackend::Open(std::int32_t device, const PcmWaveFormat&,
+                                      BufferFiller& filler) {
   if (device != 0) return {nullptr, kInvalidDeviceText};
   return {std::make_unique<PacedDevice>(source_, filler), {}};
 }

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture_backend.h"
 #include "audio/paced_device.h"
 #include "audio/recording_reader.h"
-#include "audio/wave_in_backend.h"
 
 // The --input input: one device that plays a recording in real time, at the
 // nominal rate, as if a sound card recorded it. A close and reopen goes on
 // where the replay stopped; at the end of the file the input falls silent.
-class ReplayBackend final : public WaveInBackend {
+class ReplayBackend final : public CaptureBackend {
  public:
   // Null, with error set to one clear line, when the file cannot be read.
   static std::unique_ptr<ReplayBackend> Open(const std::string& path, std::string& error);
 
   std::vector<std::string> DeviceNames() override { return {name_}; }
-  WaveInOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
-                        BufferFiller& filler) override;
+  CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
+                         BufferFiller& filler) override;
 
  private:
   class ReaderSource final : public PacedSource {

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "audio/buffer_filler.h"
+#include "audio/buffer_ring.h"
+#include "audio/capture_backend.h"
+#include "audio/capture_observer.h"
 #include "audio/capture_wakeup.h"
-#include "audio/header_ring.h"
 #include "audio/portaudio_backend.h"
-#include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
-#include "audio/wave_in_backend.h"
 #include "dsp/sample_sink.h"
 
-WaveInHandle WaveIn = 0;
+CaptureHandle WaveIn = 0;
 
 namespace {
 
@@ -25,13 +25,13 @@ CaptureWakeup& Wakeup() {
   return wakeup;
 }
 
-HeaderRing g_free;
-HeaderRing g_filled;
+BufferRing g_free;
+BufferRing g_filled;
 BufferFiller g_filler(g_free, g_filled, Wakeup());
-std::unique_ptr<WaveInDevice> g_device;
-WaveInHandle g_last_handle = 0;
-WaveInBackend* g_backend = nullptr;
-SoundcardObserver* g_observer = nullptr;
+std::unique_ptr<CaptureDevice> g_device;
+CaptureHandle g_last_handle = 0;
+CaptureBackend* g_backend = nullptr;
+CaptureObserver* g_observer = nullptr;
 std::uint64_t g_reported_lost = 0;
 std::chrono::steady_clock::time_point g_last_delivery;
 bool g_delivering = false;
@@ -47,21 +47,21 @@ void ReportLosses() {
   if (g_observer) g_observer->SamplesLost(lost);
 }
 
-void PrepareHeader(WaveHeader& header) {
-  if (header.lpData) header.dwFlags |= kHeaderPrepared;
+void PrepareHeader(CaptureBuffer& header) {
+  if (header.data) header.flags |= kBufferPrepared;
 }
 
-void UnprepareHeader(WaveHeader& header) {
-  header.dwFlags &= ~kHeaderPrepared;
+void UnprepareHeader(CaptureBuffer& header) {
+  header.flags &= ~kBufferPrepared;
 }
 
 // Everything the device holds comes back as if recorded: the partly filled
 // buffer first, with its bytes, then the queued ones, empty.
 void ResetDevice() {
   g_device->Stop();
-  if (WaveHeader* partial = g_filler.TakeCurrent()) g_filled.Push(partial);
-  while (WaveHeader* queued = g_free.Pop()) {
-    queued->dwBytesRecorded = 0;
+  if (CaptureBuffer* partial = g_filler.TakeCurrent()) g_filled.Push(partial);
+  while (CaptureBuffer* queued = g_free.Pop()) {
+    queued->bytesRecorded = 0;
     g_filled.Push(queued);
   }
   Wakeup().Signal();
@@ -80,7 +80,7 @@ void OpenSoundcard(std::int32_t device_index, Extended sample_rate) {
   if (device_index < 0) throw std::out_of_range("Range check error");
 
   g_filler.ClearFailure();
-  WaveInOpenResult result = CurrentWaveInBackend().Open(device_index, WaveFormat, g_filler);
+  CaptureOpenResult result = CurrentWaveInBackend().Open(device_index, WaveFormat, g_filler);
   if (!result.device) {
     ShowError(result.error);
     return;
@@ -88,7 +88,7 @@ void OpenSoundcard(std::int32_t device_index, Extended sample_rate) {
   g_device = std::move(result.device);
   if (++g_last_handle == 0) ++g_last_handle;
   WaveIn = g_last_handle;
-  for (WaveHeader& header : WaveHeaders) {
+  for (CaptureBuffer& header : WaveHeaders) {
     PrepareHeader(header);
     AddCaptureBuffer(WaveIn, &header);
   }
@@ -99,15 +99,15 @@ void OpenSoundcard(std::int32_t device_index, Extended sample_rate) {
 void CloseSoundcard() {
   if (WaveIn == 0) return;
   ResetDevice();
-  for (WaveHeader& header : WaveHeaders) UnprepareHeader(header);
+  for (CaptureBuffer& header : WaveHeaders) UnprepareHeader(header);
   g_device.reset();
   WaveIn = 0;
 }
 
-void DeliverCaptureBuffer(WaveHeader* header, SampleSink& sink) {
+void DeliverCaptureBuffer(CaptureBuffer* header, SampleSink& sink) {
   if (!header) return;
-  const std::uint32_t bytes = std::min(header->dwBytesRecorded, header->dwBufferLength);
-  const auto* data = reinterpret_cast<const unsigned char*>(header->lpData);
+  const std::uint32_t bytes = std::min(header->bytesRecorded, header->capacityBytes);
+  const auto* data = reinterpret_cast<const unsigned char*>(header->data);
   // Little-endian words, whatever the processor; a block at a time.
   std::array<std::int16_t, kCaptureBufferSamples> samples;
   std::size_t count = 0;
@@ -122,11 +122,11 @@ void DeliverCaptureBuffer(WaveHeader* header, SampleSink& sink) {
   AddCaptureBuffer(WaveIn, header);
 }
 
-bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header) {
+bool AddCaptureBuffer(CaptureHandle handle, CaptureBuffer* header) {
   if (handle == 0 || handle != WaveIn || !header) return false;
-  if (!(header->dwFlags & kHeaderPrepared) || (header->dwFlags & kHeaderInQueue)) return false;
-  header->dwFlags |= kHeaderInQueue;
-  header->dwBytesRecorded = 0;
+  if (!(header->flags & kBufferPrepared) || (header->flags & kBufferQueued)) return false;
+  header->flags |= kBufferQueued;
+  header->bytesRecorded = 0;
   return g_free.Push(header);
 }
 
@@ -141,10 +141,10 @@ int DeliverCaptureBuffers(SampleSink& sink) {
       ~Done() { g_delivering = false; }
     } done;
     Wakeup().Drain();
-    while (delivered < kWaveHeaderCount) {
-      WaveHeader* header = g_filled.Pop();
+    while (delivered < kCaptureBufferCount) {
+      CaptureBuffer* header = g_filled.Pop();
       if (!header) break;
-      header->dwFlags &= ~kHeaderInQueue;
+      header->flags &= ~kBufferQueued;
       ++delivered;
       DeliverCaptureBuffer(header, sink);
     }
@@ -171,7 +171,7 @@ void CheckSoundcard(std::chrono::steady_clock::time_point now) {
 }
 
 void DiscardCaptureBuffers() {
-  while (WaveHeader* header = g_filled.Pop()) header->dwFlags &= ~kHeaderInQueue;
+  while (CaptureBuffer* header = g_filled.Pop()) header->flags &= ~kBufferQueued;
 }
 
 int CaptureWakeFd() {
@@ -182,14 +182,14 @@ std::uint64_t CaptureSamplesLost() {
   return g_filler.SamplesLost();
 }
 
-void SetSoundcardObserver(SoundcardObserver* observer) {
+void SetSoundcardObserver(CaptureObserver* observer) {
   g_observer = observer;
 }
 
-void SetWaveInBackend(WaveInBackend* backend) {
+void SetWaveInBackend(CaptureBackend* backend) {
   g_backend = backend;
 }
 
-WaveInBackend& CurrentWaveInBackend() {
+CaptureBackend& CurrentWaveInBackend() {
   return g_backend ? *g_backend : SoundcardBackend();
 }

@@ -3,16 +3,16 @@
 #include <chrono>
 #include <cstdint>
 
-#include "audio/wave_headers.h"
+#include "audio/capture_buffer.h"
 #include "dsp/extended.h"
 
 class SampleSink;
-class SoundcardObserver;
-class WaveInBackend;
+class CaptureObserver;
+class CaptureBackend;
 
 // Handle of the open capture; 0 while it is closed. Each open gets a new one.
-using WaveInHandle = std::uint32_t;
-extern WaveInHandle WaveIn;
+using CaptureHandle = std::uint32_t;
+extern CaptureHandle WaveIn;
 
 // Opens device device_index of the current backend for WaveFormat and queues
 // the 64 buffers. Does nothing when already open or when sample_rate (the
@@ -27,12 +27,12 @@ void CloseSoundcard();
 
 // Feeds the recorded samples of one buffer to the sink, in order, and hands
 // the buffer back to the current capture.
-void DeliverCaptureBuffer(WaveHeader* header, SampleSink& sink);
+void DeliverCaptureBuffer(CaptureBuffer* header, SampleSink& sink);
 
 // Queues a buffer at the capture with that handle. False, and nothing done,
 // when the handle is not the open capture's, or the buffer is not prepared
 // or is still queued.
-bool AddCaptureBuffer(WaveInHandle handle, WaveHeader* header);
+bool AddCaptureBuffer(CaptureHandle handle, CaptureBuffer* header);
 
 // The user-interface thread's side: takes the filled buffers (at most 64 a
 // call, so that a fast device cannot hold the thread), runs DeliverCaptureBuffer for
@@ -48,15 +48,15 @@ void CheckSoundcard(std::chrono::steady_clock::time_point now);
 // Drops the filled buffers not yet delivered; for shut-down, after the close.
 void DiscardCaptureBuffers();
 
-// The pipe end that becomes readable when buffers wait; see WaveInPump.
+// The pipe end that becomes readable when buffers wait; see CapturePump.
 int CaptureWakeFd();
 
 std::uint64_t CaptureSamplesLost();
 
 // Null stops the reports.
-void SetSoundcardObserver(SoundcardObserver* observer);
+void SetSoundcardObserver(CaptureObserver* observer);
 
 // The input behind the next open and the device list; null returns to the
 // sound cards. Change it only while the capture is closed.
-void SetWaveInBackend(WaveInBackend* backend);
-WaveInBackend& CurrentWaveInBackend();
+void SetWaveInBackend(CaptureBackend* backend);
+CaptureBackend& CurrentWaveInBackend();

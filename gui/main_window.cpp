@@ -9,21 +9,21 @@
 #include <QPushButton>
 #include <iostream>
 
+#include "audio/capture_buffer.h"
 #include "audio/soundcard.h"
 #include "audio/wave_format.h"
-#include "audio/wave_headers.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
 #include "display/peak_log.h"
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
+#include "gui/capture_pump.h"
 #include "gui/error_report.h"
 #include "gui/needle_gauge.h"
 #include "gui/picture_widget.h"
 #include "gui/settings_file.h"
 #include "gui/spin_button.h"
 #include "gui/utf8_text.h"
-#include "gui/wave_in_pump.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ MainWindow::MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* p
   move(112, 200);
   ui_.centreFrequencyEdit->setFocus();
 
-  pump_ = new WaveInPump(receiver_, this);
+  pump_ = new CapturePump(receiver_, this);
   receiver_.SetSetterTextSink(this);
   SetSoundcardObserver(this);
 }

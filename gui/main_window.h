@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "audio/soundcard_observer.h"
+#include "audio/capture_observer.h"
 #include "display/clock.h"
 #include "display/display_tick.h"
 #include "display/display_window.h"
@@ -41,7 +41,7 @@ class QPushButton;
 class QTimer;
 class SpinButton;
 class SetupDialog;
-class WaveInPump;
+class CapturePump;
 
 // The main window: the two pictures, the read-outs, the control panel and the
 // menu, for the receiver it owns. It shows what the views and the tick draw
@@ -50,7 +50,7 @@ class WaveInPump;
 class MainWindow : public QMainWindow,
                    public SetterTextSink,
                    public DisplayWindow,
-                   public SoundcardObserver {
+                   public CaptureObserver {
  public:
   static constexpr int kClientWidth = 800;
   static constexpr int kClientHeight = 480;
@@ -217,7 +217,7 @@ class MainWindow : public QMainWindow,
   void DopplergramColumnDrawn(int left, int right, bool scrolled) override;
   void PicturesChanged(bool spectrum, bool dopplergram) override;
   void DopplerColumnDrawn(const LocalTime& time) override;
-  // SoundcardObserver
+  // CaptureObserver
   void ErrorBox(const std::string& text) override;
   void SamplesLost(std::uint64_t total) override;
 
@@ -273,7 +273,7 @@ class MainWindow : public QMainWindow,
   QStringList helpDirs_;
   QDialog* helpViewer_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
-  WaveInPump* pump_ = nullptr;
+  CapturePump* pump_ = nullptr;
   QColor centreFrequencyColour_ = Qt::black;
   std::chrono::steady_clock::time_point lastLossMessage_{};
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture_buffer.h"
+#include "audio/capture_observer.h"
 #include "audio/soundcard.h"
-#include "audio/soundcard_observer.h"
 #include "audio/wave_format.h"
-#include "audio/wave_headers.h"
 #include "dsp/extended.h"
 #include "tests/audio/sample_tap.h"
 
-class RecordingObserver final : public SoundcardObserver {
+class RecordingObserver final : public CaptureObserver {
  public:
   void ErrorBox(const std::string& text) override { boxes.push_back(text); }
   void SamplesLost(std::uint64_t total) override { lost_reports.push_back(total); }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture_backend.h"
 #include "audio/capture_device_names.h"
 #include "audio/soundcard.h"
-#include "audio/wave_in_backend.h"
-#include "gui/wave_in_pump.h"
+#include "gui/capture_pump.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/event_loop.h"
 #include "tests/audio/raw_sample_file.h"
@@ -37,7 +37,7 @@ class PacedCapture : public CaptureTest {
 };
 
 TEST_F(PacedCapture, FileArrivesThroughThePumpWholeAndInOrder) {
-  WaveInPump pump(tap);
+  CapturePump pump(tap);
   const std::uint64_t lost_before = CaptureSamplesLost();
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
@@ -64,7 +64,7 @@ TEST_F(PacedCapture, VanishedDeviceStopsTheCaptureWithAMessage) {
   std::ifstream(std::string(runtime_dir) + "/pulse/pid") >> daemon;
   ASSERT_GT(daemon, 0);
 
-  WaveInPump pump(tap);
+  CapturePump pump(tap);
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u);
   ASSERT_TRUE(RunEventLoopUntil([this] { return TappedSamples().size() >= 1024; }));

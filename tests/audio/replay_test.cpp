@@ -12,7 +12,7 @@
 #include "audio/paced_device.h"
 #include "audio/replay_backend.h"
 #include "audio/soundcard.h"
-#include "gui/wave_in_pump.h"
+#include "gui/capture_pump.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/event_loop.h"
 
@@ -35,10 +35,10 @@ class BrokenSource final : public PacedSource {
   std::size_t given = 0;
 };
 
-class BrokenBackend final : public WaveInBackend {
+class BrokenBackend final : public CaptureBackend {
  public:
   std::vector<std::string> DeviceNames() override { return {"broken"}; }
-  WaveInOpenResult Open(std::int32_t, const PcmWaveFormat&, BufferFiller& filler) override {
+  CaptureOpenResult Open(std::int32_t, const PcmWaveFormat&, BufferFiller& filler) override {
     return {std::make_unique<PacedDevice>(source, filler), {}};
   }
   BrokenSource source;
@@ -82,7 +82,7 @@ class ReplayTest : public CaptureTest {
 TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
   EXPECT_EQ(CaptureDeviceNames(),
             std::vector<std::string>{"Replay of " + path_.filename().string()});
-  WaveInPump pump(tap);
+  CapturePump pump(tap);
   const auto start = Clock::now();
   OpenSoundcard();
   ASSERT_NE(WaveIn, 0u);
@@ -100,7 +100,7 @@ TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
 }
 
 TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
-  WaveInPump pump(tap);
+  CapturePump pump(tap);
   OpenSoundcard();
   ASSERT_TRUE(RunEventLoopUntil([this] { return TappedSamples().size() >= 2048; }));
   CloseSoundcard();
@@ -112,7 +112,7 @@ TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
 
 TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
   SetWaveInBackend(&broken_);
-  WaveInPump pump(tap);
+  CapturePump pump(tap);
   OpenSoundcard();
   ASSERT_TRUE(RunEventLoopUntil([&] { return !observer.boxes.empty(); }));
   EXPECT_EQ(observer.boxes,

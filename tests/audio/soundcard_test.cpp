@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_headers.h"
+#include "audio/capture_buffer.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/stand_in_backend.h"
 
@@ -92,9 +92,9 @@ TEST_P(ReturnedBufferTest, DeliversTheWholeWordsAndQueuesTheBufferAgain) {
   const std::vector<std::int16_t> pattern = Pattern(512);
   ASSERT_TRUE(Record(pattern));
   // The open queued the headers in order, so the first buffer filled is the first header.
-  WaveHeader& header = WaveHeaders[0];
-  std::copy(c.bytes.begin(), c.bytes.end(), header.lpData);
-  header.dwBytesRecorded = c.recorded;
+  CaptureBuffer& header = WaveHeaders[0];
+  std::copy(c.bytes.begin(), c.bytes.end(), header.data);
+  header.bytesRecorded = c.recorded;
 
   EXPECT_EQ(DeliverCaptureBuffers(), 1);
 
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SoundcardTest, RecordedBytesBeyondTheBufferAreNotRead) {
   OpenSoundcard();
   ASSERT_TRUE(Record(Pattern(512)));
-  WaveHeaders[0].dwBytesRecorded = 4096;
+  WaveHeaders[0].bytesRecorded = 4096;
   DeliverCaptureBuffers();
   EXPECT_EQ(TappedSamples().size(), 512u);
 }
@@ -175,7 +175,7 @@ TEST_F(SoundcardTest, OpenWhenOpenAndCloseWhenClosedDoNothing) {
   EXPECT_EQ(WaveIn, 0u);
 
   OpenSoundcard();
-  const WaveInHandle handle = WaveIn;
+  const CaptureHandle handle = WaveIn;
   StandInDevice* device = backend.device;
   device_index = -1;  // not even looked at
   OpenSoundcard();
@@ -189,7 +189,7 @@ TEST_F(SoundcardTest, BuffersHandedBackByTheCloseAreDeliveredAfterIt) {
   OpenSoundcard();
   const std::vector<std::int16_t> recorded = Pattern(700);
   ASSERT_TRUE(Record(recorded));
-  const WaveInHandle handle = WaveIn;
+  const CaptureHandle handle = WaveIn;
 
   CloseSoundcard();
   EXPECT_EQ(WaveIn, 0u);
@@ -294,7 +294,7 @@ TEST_F(SoundcardTest, ShutDownFreesWhatIsStillOnItsWay) {
   EXPECT_EQ(WaveIn, 0u);
   EXPECT_EQ(DeliverCaptureBuffers(), 0);
   EXPECT_TRUE(TappedSamples().empty());
-  for (const WaveHeader& header : WaveHeaders) EXPECT_EQ(header.lpData, nullptr);
+  for (const CaptureBuffer& header : WaveHeaders) EXPECT_EQ(header.data, nullptr);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_in_backend.h"
+#include "audio/capture_backend.h"
 
 class StandInBackend;
 
 // A device the test drives by hand: the test thread plays the audio thread
 // and writes samples through filler.
-class StandInDevice final : public WaveInDevice {
+class StandInDevice final : public CaptureDevice {
  public:
   StandInDevice(StandInBackend& backend, BufferFiller& filler) : backend(backend), filler(filler) {}
   ~StandInDevice() override;
@@ -25,11 +25,11 @@ class StandInDevice final : public WaveInDevice {
   bool active = true;
 };
 
-class StandInBackend final : public WaveInBackend {
+class StandInBackend final : public CaptureBackend {
  public:
   std::vector<std::string> DeviceNames() override { return names; }
-  WaveInOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
-                        BufferFiller& filler) override {
+  CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
+                         BufferFiller& filler) override {
     ++opens;
     opened_format = format;
     if (device >= static_cast<std::int32_t>(names.size())) return {nullptr, kInvalidDeviceText};

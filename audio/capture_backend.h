@@ -10,9 +10,9 @@
 
 // One open input. It fills buffers through the BufferFiller it was opened
 // with, from its own thread.
-class WaveInDevice {
+class CaptureDevice {
  public:
-  virtual ~WaveInDevice() = default;
+  virtual ~CaptureDevice() = default;
   virtual void Start() = 0;
   // Returns once the device's thread will touch no buffer any more.
   virtual void Stop() = 0;
@@ -20,20 +20,20 @@ class WaveInDevice {
   virtual bool Active() const = 0;
 };
 
-struct WaveInOpenResult {
-  std::unique_ptr<WaveInDevice> device;  // null when the open was refused
-  std::string error;                     // why, in the platform's words
+struct CaptureOpenResult {
+  std::unique_ptr<CaptureDevice> device;  // null when the open was refused
+  std::string error;                      // why, in the platform's words
 };
 
 // A kind of input: the sound cards, a recording played back, the demo signal,
 // the tests' stand-in. Device numbers are positions in DeviceNames().
-class WaveInBackend {
+class CaptureBackend {
  public:
-  virtual ~WaveInBackend() = default;
+  virtual ~CaptureBackend() = default;
   virtual std::vector<std::string> DeviceNames() = 0;
   // device is not negative; the format is the one of every open.
-  virtual WaveInOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
-                                BufferFiller& filler) = 0;
+  virtual CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
+                                 BufferFiller& filler) = 0;
 };
 
 // The text every backend gives for a device number it does not have.

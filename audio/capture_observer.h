@@ -5,9 +5,9 @@
 
 // What the capture has to tell the user. The main window implements it; the
 // calls come on the user-interface thread.
-class SoundcardObserver {
+class CaptureObserver {
  public:
-  virtual ~SoundcardObserver() = default;
+  virtual ~CaptureObserver() = default;
   // The modal error box, with text such as "SOUNDCARD: Invalid device".
   virtual void ErrorBox(const std::string& text) = 0;
   // Samples lost so far in this run because the device found no free buffer.

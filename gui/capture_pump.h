@@ -9,9 +9,9 @@ class SampleSink;
 // Brings the capture to the user-interface thread: when the device has
 // filled buffers it runs DeliverCaptureBuffers into the sink (the receiver),
 // and once a second the watchdog CheckSoundcard. The main window owns one.
-class WaveInPump : public QObject {
+class CapturePump : public QObject {
  public:
-  explicit WaveInPump(SampleSink& sink, QObject* parent = nullptr);
+  explicit CapturePump(SampleSink& sink, QObject* parent = nullptr);
 
  private:
   QSocketNotifier* notifier_ = nullptr;

@@ -1,4 +1,4 @@
-#include "gui/wave_in_pump.h"
+#include "gui/capture_pump.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -6,7 +6,7 @@
 
 #include "audio/soundcard.h"
 
-WaveInPump::WaveInPump(SampleSink& sink, QObject* parent) : QObject(parent) {
+CapturePump::CapturePump(SampleSink& sink, QObject* parent) : QObject(parent) {
   if (CaptureWakeFd() >= 0) {
     notifier_ = new QSocketNotifier(CaptureWakeFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [&sink] { DeliverCaptureBuffers(sink); });
