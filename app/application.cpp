@@ -20,7 +20,6 @@
 #include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
-#include "audio/soundcard.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
 #include "display/peak_log.h"
@@ -214,7 +213,6 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   } else if (options.demo) {
     input = std::make_unique<DemoBackend>(QRandomGenerator::global()->generate());
   }
-  SetWaveInBackend(input.get());
 
   // A demonstration or a replay neither reads nor writes what is kept.
   std::optional<std::filesystem::path> settings_path;
@@ -241,6 +239,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   int status = 0;
   {
     MainWindow window(clock, locale);
+    window.capture().SetBackend(input.get());
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);
     if (settings_path) window.setSettingsFile(*settings_path, SettingsFileReadPath());
@@ -258,7 +257,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
     StartKeptSwitches(command, start, window);
     auto* setup = new SetupDialog(&window);
-    setup->listDevices();
+    setup->listDevices(window.capture().DeviceNames());
     window.setSetupDialog(setup);
     window.show();
     // A signal or the end of the run during a start-up report ended only
@@ -275,7 +274,6 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     }
   }
   if (on_save) on_save->Finish(std::chrono::seconds(10));
-  SetWaveInBackend(nullptr);
   SetPictureFont(nullptr);
   return status;
 }

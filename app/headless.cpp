@@ -13,12 +13,10 @@
 #include "app/application.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
-#include "audio/capture_buffer.h"
+#include "audio/capture.h"
 #include "audio/capture_observer.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
-#include "audio/soundcard.h"
-#include "audio/wave_format.h"
 #include "display/capture_clock.h"
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
@@ -156,23 +154,20 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   } else if (c.demo) {
     input = std::make_unique<DemoBackend>(QRandomGenerator::global()->generate());
   }
-  SetWaveInBackend(input.get());
   CaptureReports reports(err, clock, receiver);
-  SetSoundcardObserver(&reports);
-  AllocateCaptureBuffers();
-  FillWaveFormat();
-  CapturePump pump(receiver);
+  Capture capture(input.get(), &reports);
+  CapturePump pump(capture, receiver);
 
   int status = 0;
   const auto open = [&] {
     // The capture opens now: its samples are counted from here.
     clock.Restart();
     try {
-      OpenSoundcard(receiver.DeviceIndex(), receiver.SampleRate());
+      capture.Open(receiver.DeviceIndex(), receiver.SampleRate());
     } catch (const std::out_of_range& error) {
       err << "vennoscope: device " << receiver.DeviceIndex() << ": " << error.what() << "\n";
     }
-    return WaveIn != 0;
+    return capture.IsOpen();
   };
   const bool opened = open();
   if (!opened && (!sound_card || receiver.DeviceIndex() < 0 || receiver.SampleRate() == 0)) {
@@ -190,7 +185,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   }
   QTimer reopen;
   QObject::connect(&reopen, &QTimer::timeout, [&] {
-    if (WaveIn != 0) return;
+    if (capture.IsOpen()) return;
     const SteadyTime now = std::chrono::steady_clock::now();
     if (!sound_card) {
       err << "vennoscope: the input has ended\n";
@@ -239,11 +234,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
 
   if (status == 0 && !quit_on_signals.Requested()) QCoreApplication::exec();
 
-  CloseSoundcard();
-  DiscardCaptureBuffers();
-  FreeCaptureBuffers();
-  SetSoundcardObserver(nullptr);
-  SetWaveInBackend(nullptr);
+  capture.Close();
+  capture.DiscardBuffers();
   display.Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
   err << StatusLine(clock, display, reports.Lost()) << "\n";

@@ -14,6 +14,7 @@
 #include "app/progress_line.h"
 #include "app/renderer.h"
 #include "audio/capture_device_names.h"
+#include "audio/portaudio_backend.h"
 #include "picture/qt_picture_font.h"
 
 namespace {
@@ -56,7 +57,8 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
 
 int ListCaptureDevices() {
   std::ostringstream list;
-  PrintCaptureDevices(list);
+  PortAudioBackend sound_cards;
+  PrintCaptureDevices(sound_cards.DeviceNames(), list);
   if (list.str().empty()) {
     std::cerr << "vennoscope: no capture device found: there may be no sound card, no permission "
                  "to use it (is the user in the 'audio' group?), or another program holding it\n";

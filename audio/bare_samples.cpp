@@ -75,6 +75,7 @@ SNDFILE* OpenBareSamples(ByteRange& range, int subtype, int rate, int channels, 
   info.samplerate = rate;
   info.channels = channels;
   info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
-  static SF_VIRTUAL_IO io{RangeLength, RangeSeek, RangeRead, RangeWrite, RangeTell};
+  // The library copies the table when it opens: it may live on the stack.
+  SF_VIRTUAL_IO io{RangeLength, RangeSeek, RangeRead, RangeWrite, RangeTell};
   return sf_open_virtual(&io, SFM_READ, &info, &range);
 }

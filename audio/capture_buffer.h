@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-// One capture buffer and what the program and the device know about it.
+// One capture buffer and what the program and the device know about it. The
+// capture that owns it gives it its 1024 bytes for its whole life.
 struct CaptureBuffer {
   char* data = nullptr;
   std::uint32_t capacityBytes = 0;
@@ -24,13 +24,3 @@ inline constexpr std::uint32_t kBufferQueued = 2;
 inline constexpr int kCaptureBufferCount = 64;
 inline constexpr std::uint32_t kCaptureBufferBytes = 1024;
 inline constexpr std::uint32_t kCaptureBufferSamples = kCaptureBufferBytes / 2;
-
-extern std::array<CaptureBuffer, kCaptureBufferCount> WaveHeaders;
-
-// Gives every header its buffer of 1024 bytes; once, at start-up. A second
-// call keeps the buffers it finds.
-void AllocateCaptureBuffers();
-
-// Closes the capture if it is still open, drops the buffers still waiting to
-// be delivered and frees every buffer; at shut-down.
-void FreeCaptureBuffers();

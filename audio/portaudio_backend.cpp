@@ -173,8 +173,3 @@ CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveForma
   if (error == paInvalidSampleRate) text += " (the device takes none of the usual rates)";
   return {nullptr, text};
 }
-
-PortAudioBackend& SoundcardBackend() {
-  static PortAudioBackend backend;
-  return backend;
-}

@@ -30,6 +30,3 @@ class PortAudioBackend final : public CaptureBackend {
   std::vector<int> pa_devices_;  // PortAudio's index for each device number
   std::vector<std::string> names_;
 };
-
-// The sound-card backend of the process, made on first use.
-PortAudioBackend& SoundcardBackend();

@@ -26,7 +26,14 @@ inline constexpr std::uint32_t kNominalSampleRate = 8000;
 inline constexpr std::uint32_t kLowestSampleRate = kNominalSampleRate / 2;
 inline constexpr std::uint32_t kHighestSampleRate = kNominalSampleRate * 2;
 
-extern PcmWaveFormat WaveFormat;
-
-// PCM, one channel, 8000 samples a second of 16 bits; once, at start-up.
-void FillWaveFormat();
+// PCM, one channel, 8000 samples a second of 16 bits.
+constexpr PcmWaveFormat NominalCaptureFormat() {
+  PcmWaveFormat format;
+  format.formatTag = kPcmFormatTag;
+  format.channels = 1;
+  format.samplesPerSecond = kNominalSampleRate;
+  format.bitsPerSample = 16;
+  format.blockAlign = format.channels * format.bitsPerSample / 8;
+  format.bytesPerSecond = format.samplesPerSecond * format.blockAlign;
+  return format;
+}

@@ -4,19 +4,20 @@
 #include <QTimer>
 #include <chrono>
 
-#include "audio/soundcard.h"
+#include "audio/capture.h"
 
-CapturePump::CapturePump(SampleSink& sink, QObject* parent) : QObject(parent) {
-  if (CaptureWakeFd() >= 0) {
-    notifier_ = new QSocketNotifier(CaptureWakeFd(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [&sink] { DeliverCaptureBuffers(sink); });
+CapturePump::CapturePump(Capture& capture, SampleSink& sink, QObject* parent) : QObject(parent) {
+  if (capture.WakeFd() >= 0) {
+    notifier_ = new QSocketNotifier(capture.WakeFd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this,
+            [&capture, &sink] { capture.DeliverBuffers(sink); });
   }
   watchdog_ = new QTimer(this);
   watchdog_->setInterval(std::chrono::seconds(1));
-  connect(watchdog_, &QTimer::timeout, this, [&sink] {
+  connect(watchdog_, &QTimer::timeout, this, [&capture, &sink] {
     // Also covers a missing pipe, at the cost of up to a second's delay.
-    DeliverCaptureBuffers(sink);
-    CheckSoundcard(std::chrono::steady_clock::now());
+    capture.DeliverBuffers(sink);
+    capture.Check(std::chrono::steady_clock::now());
   });
   watchdog_->start();
 }

@@ -2,16 +2,17 @@
 
 #include <QObject>
 
+class Capture;
 class QSocketNotifier;
 class QTimer;
 class SampleSink;
 
-// Brings the capture to the user-interface thread: when the device has
-// filled buffers it runs DeliverCaptureBuffers into the sink (the receiver),
-// and once a second the watchdog CheckSoundcard. The main window owns one.
+// Brings a capture to the user-interface thread: when its device has filled
+// buffers it runs DeliverBuffers into the sink (the receiver), and once a
+// second the watchdog Check. The capture and the sink outlive the pump.
 class CapturePump : public QObject {
  public:
-  explicit CapturePump(SampleSink& sink, QObject* parent = nullptr);
+  CapturePump(Capture& capture, SampleSink& sink, QObject* parent = nullptr);
 
  private:
   QSocketNotifier* notifier_ = nullptr;

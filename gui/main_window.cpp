@@ -9,9 +9,6 @@
 #include <QPushButton>
 #include <iostream>
 
-#include "audio/capture_buffer.h"
-#include "audio/soundcard.h"
-#include "audio/wave_format.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
 #include "display/peak_log.h"
@@ -90,6 +87,7 @@ MainWindow::MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* p
       spectrum_(receiver_, *this),
       dopplergram_(receiver_, *this, clock, locale),
       tick_(receiver_, spectrum_, dopplergram_, *this, clock, locale),
+      capture_(nullptr, this),
       helpDirs_(HelpSearchDirs()) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -111,14 +109,11 @@ MainWindow::MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* p
   move(112, 200);
   ui_.centreFrequencyEdit->setFocus();
 
-  pump_ = new CapturePump(receiver_, this);
+  pump_ = new CapturePump(capture_, receiver_, this);
   receiver_.SetSetterTextSink(this);
-  SetSoundcardObserver(this);
 }
 
-MainWindow::~MainWindow() {
-  SetSoundcardObserver(nullptr);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls(QWidget* client) {
   const Qt::Alignment right = Qt::AlignRight;
@@ -307,7 +302,6 @@ void MainWindow::setHelpSearchDirs(QStringList dirs) {
 void MainWindow::startUp() {
   receiver_.SetDecimalSeparator(locale_.DecimalSeparator());
 
-  AllocateCaptureBuffers();
   dopplergram_.StartupClear();
   spectrum_.Picture().SetBrushColor(kWhite);
   spectrum_.Picture().FillRect(0, 0, spectrum_.Picture().Width(), spectrum_.Picture().Height());
@@ -316,14 +310,13 @@ void MainWindow::startUp() {
   // A settings line that does not convert is reported; the receiver must
   // still be set up by the steps after it.
   creationStep([this] { readSettings(); });
-  FillWaveFormat();
   dopplergram_.SetLastColumnTime(TimeOfDay(clock_.Now()));
   receiver_.SetStartControls();
   dopplergram_.SetColumnX(0);
   tick_.Install();
   PicturesChanged(true, true);
   restartCaptureClock();
-  creationStep([this] { OpenSoundcard(receiver_.DeviceIndex(), receiver_.SampleRate()); });
+  creationStep([this] { capture_.Open(receiver_.DeviceIndex(), receiver_.SampleRate()); });
 }
 
 template <class Step>
@@ -353,8 +346,8 @@ void MainWindow::readSettings() {
 }
 
 void MainWindow::shutDown() {
-  CloseSoundcard();
-  FreeCaptureBuffers();
+  capture_.Close();
+  capture_.DiscardBuffers();
   if (endTimer_ != nullptr) endTimer_->stop();
   stopAutoSave();
   stopPeakLog();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/capture.h"
 #include "audio/capture_observer.h"
 #include "display/clock.h"
 #include "display/display_tick.h"
@@ -157,6 +158,8 @@ class MainWindow : public QMainWindow,
   }
 
   Receiver& receiver() { return receiver_; }
+  // The window's input: give it its backend before startUp.
+  Capture& capture() { return capture_; }
   SpectrumView& spectrum() { return spectrum_; }
   DopplergramView& dopplergram() { return dopplergram_; }
   DisplayTick& tick() { return tick_; }
@@ -261,6 +264,7 @@ class MainWindow : public QMainWindow,
   SpectrumView spectrum_;
   DopplergramView dopplergram_;
   DisplayTick tick_;
+  Capture capture_;
 
   std::optional<std::filesystem::path> settingsPath_;
   std::optional<std::filesystem::path> settingsReadPath_;

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "audio/soundcard.h"
 #include "dsp/number_text.h"
 #include "gui/error_report.h"
 #include "gui/main_window.h"
@@ -54,7 +53,7 @@ void MainWindow::copyDopplergram() {
 
 void MainWindow::openSetup() {
   if (setupDialog_ == nullptr) return;
-  CloseSoundcard();
+  capture_.Close();
   Receiver& r = receiver_;
   setupDialog_->setSampleRateText(FromUtf8(FormatGeneral(r.SampleRate(), r.DecimalSeparator())));
   setupDialog_->setDeviceIndex(r.DeviceIndex());
@@ -67,13 +66,13 @@ void MainWindow::openSetup() {
                                        r.DecimalSeparator(), r.SampleRate()));
     } catch (const SampleRateRefused&) {
       restartCaptureClock();
-      guarded([&r] { OpenSoundcard(r.DeviceIndex(), r.SampleRate()); });
+      guarded([this, &r] { capture_.Open(r.DeviceIndex(), r.SampleRate()); });
       throw;
     }
     r.SetDeviceIndex(setupDialog_->deviceIndex());
   }
   restartCaptureClock();
-  OpenSoundcard(r.DeviceIndex(), r.SampleRate());
+  capture_.Open(r.DeviceIndex(), r.SampleRate());
 }
 
 void MainWindow::showHelp() {

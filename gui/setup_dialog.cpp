@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/capture_device_names.h"
 #include "gui/utf8_text.h"
 
 namespace {
@@ -103,9 +102,9 @@ SetupDialog::SetupDialog(QWidget* parent)
   setTabOrder(ui_.sampleRateEdit, ui_.deviceCombo);
 }
 
-void SetupDialog::listDevices() {
+void SetupDialog::listDevices(const std::vector<std::string>& names) {
   ui_.deviceCombo->clear();
-  for (const std::string& name : CaptureDeviceNames()) ui_.deviceCombo->addItem(FromUtf8(name));
+  for (const std::string& name : names) ui_.deviceCombo->addItem(FromUtf8(name));
 }
 
 void SetupDialog::selectCurrentDevice() {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -21,7 +23,7 @@ class SetupDialog : public QDialog {
 
   // Once, at start-up: the capture's device names, so that an entry's
   // position is its device number.
-  void listDevices();
+  void listDevices(const std::vector<std::string>& names);
   // When shown: the combo box shows the entry at deviceIndex(), or nothing
   // when there is none.
   void selectCurrentDevice();

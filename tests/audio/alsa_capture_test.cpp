@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "audio/capture.h"
 #include "audio/capture_device_names.h"
 #include "audio/portaudio_backend.h"
-#include "audio/soundcard.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/raw_sample_file.h"
 #include "tests/audio/tone.h"
@@ -22,7 +22,7 @@ class AlsaCapture : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
-    names_ = CaptureDeviceNames();
+    names_ = capture.DeviceNames();
     if (std::find(names_.begin(), names_.end(), "vennotest") == names_.end())
       GTEST_SKIP() << "needs ALSA_CONFIG_PATH=tests/audio/vennotest.conf (run through ctest)";
   }
@@ -34,9 +34,9 @@ class AlsaCapture : public CaptureTest {
 
   // The file device delivers as fast as it is read: the 64 buffers are full
   // as soon as samples begin to be lost.
-  static bool WaitUntilAllBuffersAreFull(std::uint64_t lost_before) {
+  bool WaitUntilAllBuffersAreFull(std::uint64_t lost_before) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (CaptureSamplesLost() == lost_before) {
+    while (capture.SamplesLost() == lost_before) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -52,7 +52,7 @@ TEST_F(AlsaCapture, ListsEveryInputDeviceByItsFullNameInOrder) {
                                              "vennotest", "default"};
   EXPECT_EQ(names_, expected);
   std::ostringstream printed;
-  PrintCaptureDevices(printed);
+  PrintCaptureDevices(capture.DeviceNames(), printed);
   EXPECT_EQ(printed.str(),
             "0: venno_a_capture_device_with_a_long_name_card_1\n"
             "1: venno_a_capture_device_with_a_long_name_card_2\n"
@@ -62,8 +62,8 @@ TEST_F(AlsaCapture, ListsEveryInputDeviceByItsFullNameInOrder) {
 
 TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
   device_index = static_cast<std::int32_t>(names_.size());
-  OpenSoundcard();
-  EXPECT_EQ(WaveIn, 0u);
+  Open();
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
 }
 
@@ -73,13 +73,13 @@ TEST_F(AlsaCapture, FileSamplesReachProcessSampleInOrderWithTicks) {
   const std::vector<std::int16_t> file = Pattern(3 * 64 * 512);
   RawSampleFile raw("vennotest-order", file);
   device_index = NumberOf("vennotest");
-  const std::uint64_t lost_before = CaptureSamplesLost();
+  const std::uint64_t lost_before = capture.SamplesLost();
 
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  Open();
+  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
   ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverCaptureBuffers(), 64);
-  CloseSoundcard();
+  EXPECT_EQ(DeliverBuffers(), 64);
+  capture.Close();
 
   const std::size_t captured = 64 * 512;
   ASSERT_GE(TappedSamples().size(), captured);
@@ -92,18 +92,18 @@ TEST_F(AlsaCapture, FileSamplesReachProcessSampleInOrderWithTicks) {
 TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
   // As if the card took only 48000 samples a second.
   PortAudioBackend at48000({48000});
-  SetWaveInBackend(&at48000);
+  capture.SetBackend(&at48000);
   RawSampleFile raw("vennotest-48000", Tone(1000, 48000, 10000, 48000 * 6));
   device_index = NumberOf("vennotest");
-  const std::uint64_t lost_before = CaptureSamplesLost();
+  const std::uint64_t lost_before = capture.SamplesLost();
 
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  Open();
+  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
   ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverCaptureBuffers(), 64);
-  CloseSoundcard();
-  DeliverCaptureBuffers();
-  SetWaveInBackend(nullptr);
+  EXPECT_EQ(DeliverBuffers(), 64);
+  capture.Close();
+  DeliverBuffers();
+  capture.SetBackend(nullptr);
 
   // Unconverted, the 1000 Hz tone would arrive as 6000 Hz.
   const ToneFit fit = FitTone(TappedSamples(), 1000, 64 * 512, 1000, 8000);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture.h"
 #include "audio/demo_backend.h"
-#include "audio/soundcard.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/stand_in_backend.h"
 
@@ -17,7 +17,7 @@ class CaptureDeviceNamesTest : public CaptureTest {
  protected:
   std::string Printed() {
     std::ostringstream out;
-    PrintCaptureDevices(out);
+    PrintCaptureDevices(capture.DeviceNames(), out);
     return out.str();
   }
 
@@ -27,8 +27,8 @@ class CaptureDeviceNamesTest : public CaptureTest {
 TEST_F(CaptureDeviceNamesTest, ListsTheDevicesInNumberOrderAndPrintsOneLineEach) {
   backend.names = {"USB PnP Sound Device: Audio (hw:1,0)", "USB PnP Sound Device: Audio (hw:2,0)",
                    "Line In"};
-  SetWaveInBackend(&backend);
-  EXPECT_EQ(CaptureDeviceNames(), backend.names);
+  capture.SetBackend(&backend);
+  EXPECT_EQ(capture.DeviceNames(), backend.names);
   EXPECT_EQ(Printed(),
             "0: USB PnP Sound Device: Audio (hw:1,0)\n"
             "1: USB PnP Sound Device: Audio (hw:2,0)\n"
@@ -37,26 +37,26 @@ TEST_F(CaptureDeviceNamesTest, ListsTheDevicesInNumberOrderAndPrintsOneLineEach)
 
 TEST_F(CaptureDeviceNamesTest, MachineWithoutInputDevicesHasAnEmptyListAndPrintsNothing) {
   backend.names.clear();
-  SetWaveInBackend(&backend);
-  EXPECT_TRUE(CaptureDeviceNames().empty());
+  capture.SetBackend(&backend);
+  EXPECT_TRUE(capture.DeviceNames().empty());
   EXPECT_EQ(Printed(), "");
-  OpenSoundcard();
-  EXPECT_EQ(WaveIn, 0u);
+  Open();
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
 }
 
 TEST_F(CaptureDeviceNamesTest, DemoInputIsOneDevice) {
   DemoBackend demo(1);
-  SetWaveInBackend(&demo);
-  EXPECT_EQ(CaptureDeviceNames(), std::vector<std::string>{"Demo signal"});
+  capture.SetBackend(&demo);
+  EXPECT_EQ(capture.DeviceNames(), std::vector<std::string>{"Demo signal"});
   device_index = 1;
-  OpenSoundcard();
-  EXPECT_EQ(WaveIn, 0u);
+  Open();
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
   device_index = 0;
-  OpenSoundcard();
-  EXPECT_NE(WaveIn, 0u);
-  CloseSoundcard();
+  Open();
+  EXPECT_TRUE(capture.IsOpen());
+  capture.Close();
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/capture_buffer.h"
+#include "audio/capture.h"
 #include "audio/capture_observer.h"
-#include "audio/soundcard.h"
-#include "audio/wave_format.h"
 #include "dsp/extended.h"
 #include "tests/audio/sample_tap.h"
 
@@ -22,33 +20,25 @@ class RecordingObserver final : public CaptureObserver {
   std::vector<std::uint64_t> lost_reports;
 };
 
-// The state start-up leaves before it opens the capture, with the tap
+// A capture as the window has one before it opens it, with the tap
 // recording what reaches the receiver.
 class CaptureTest : public testing::Test {
  protected:
-  void SetUp() override {
-    AllocateCaptureBuffers();
-    FillWaveFormat();
-    SetSoundcardObserver(&observer);
-  }
-
   void TearDown() override {
-    CloseSoundcard();
-    DeliverCaptureBuffers();
-    FreeCaptureBuffers();
-    SetWaveInBackend(nullptr);
-    SetSoundcardObserver(nullptr);
+    capture.Close();
+    DeliverBuffers();
   }
 
   // The capture's calls as the window makes them: the receiver's device and
   // calibrated rate, and its samples delivered into the tap.
-  void OpenSoundcard() { ::OpenSoundcard(device_index, sample_rate); }
-  int DeliverCaptureBuffers() { return ::DeliverCaptureBuffers(tap); }
+  void Open() { capture.Open(device_index, sample_rate); }
+  int DeliverBuffers() { return capture.DeliverBuffers(tap); }
   std::vector<std::int16_t>& TappedSamples() { return tap.Samples(); }
   std::vector<std::size_t>& TickPositions() { return tap.TickPositions(); }
 
   RecordingObserver observer;
   SampleTap tap;
+  Capture capture{nullptr, &observer};
   std::int32_t device_index = 0;
   Extended sample_rate = 8000;
 };

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture.h"
 #include "audio/capture_device_names.h"
 #include "audio/paced_device.h"
 #include "audio/replay_backend.h"
-#include "audio/soundcard.h"
 #include "gui/capture_pump.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/event_loop.h"
@@ -63,7 +63,7 @@ class ReplayTest : public CaptureTest {
     std::string error;
     backend_ = ReplayBackend::Open(path_.string(), error);
     ASSERT_NE(backend_, nullptr) << error;
-    SetWaveInBackend(backend_.get());
+    capture.SetBackend(backend_.get());
   }
 
   void TearDown() override {
@@ -80,12 +80,12 @@ class ReplayTest : public CaptureTest {
 };
 
 TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
-  EXPECT_EQ(CaptureDeviceNames(),
+  EXPECT_EQ(capture.DeviceNames(),
             std::vector<std::string>{"Replay of " + path_.filename().string()});
-  CapturePump pump(tap);
+  CapturePump pump(capture, tap);
   const auto start = Clock::now();
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u);
+  Open();
+  ASSERT_TRUE(capture.IsOpen());
 
   ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
@@ -95,30 +95,30 @@ TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
 
   EXPECT_EQ(TappedSamples(), file_);
   EXPECT_EQ(TickPositions(), EveryTick(file_.size()));
-  EXPECT_NE(WaveIn, 0u);
+  EXPECT_TRUE(capture.IsOpen());
   EXPECT_TRUE(observer.boxes.empty());
 }
 
 TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
-  CapturePump pump(tap);
-  OpenSoundcard();
+  CapturePump pump(capture, tap);
+  Open();
   ASSERT_TRUE(RunEventLoopUntil([this] { return TappedSamples().size() >= 2048; }));
-  CloseSoundcard();
-  RunEventLoopUntil([this] { return DeliverCaptureBuffers() == 0; });
-  OpenSoundcard();
+  capture.Close();
+  RunEventLoopUntil([this] { return DeliverBuffers() == 0; });
+  Open();
   ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
   EXPECT_EQ(TappedSamples(), file_);
 }
 
 TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
-  SetWaveInBackend(&broken_);
-  CapturePump pump(tap);
-  OpenSoundcard();
+  capture.SetBackend(&broken_);
+  CapturePump pump(capture, tap);
+  Open();
   ASSERT_TRUE(RunEventLoopUntil([&] { return !observer.boxes.empty(); }));
   EXPECT_EQ(observer.boxes,
             std::vector<std::string>{"SOUNDCARD: Read error in rec.wav: unexpected end of data"});
-  EXPECT_EQ(WaveIn, 0u);
-  RunEventLoopUntil([this] { return DeliverCaptureBuffers() == 0; });
+  EXPECT_FALSE(capture.IsOpen());
+  RunEventLoopUntil([this] { return DeliverBuffers() == 0; });
   EXPECT_EQ(TappedSamples(), broken_.source.samples);
 }
 

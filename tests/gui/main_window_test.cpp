@@ -53,7 +53,7 @@ TEST_P(StartTest, ReadsTheSettingsSetsUpTheReceiverAndWritesTheSettingsBack) {
     (box.caption == "Vennoscope" ? reports : errors).append(box.text);
   EXPECT_EQ(reports, c.reports);
   EXPECT_EQ(errors, c.error_boxes);
-  EXPECT_EQ(WaveIn != 0, c.capture_open);
+  EXPECT_EQ(window_->capture().IsOpen(), c.capture_open);
 
   // Whatever the file held, the steps after reading it have run.
   EXPECT_EQ(ui().centreFrequencyEdit->text(), "1600.00");
@@ -66,7 +66,7 @@ TEST_P(StartTest, ReadsTheSettingsSetsUpTheReceiverAndWritesTheSettingsBack) {
   EXPECT_EQ(window_->spectrum().PrevTrace()[204].x, 204);
 
   Stop();
-  EXPECT_EQ(WaveIn, 0u);
+  EXPECT_EQ(backend_.device, nullptr);
   EXPECT_EQ(SettingsBytes(), c.written);
 }
 
@@ -141,7 +141,7 @@ TEST_F(WindowTest, StartsOnTheCaptureWithTheReadOutsGreyedAndTheDesignedCaption)
 
 TEST_F(WindowTest, TheDemoAndRecordedInputsLeaveTheSettingsFileAlone) {
   std::ofstream(settings_path_, std::ios::binary) << "7999\r\n5\r\n";
-  window_ = std::make_unique<TestWindow>(clock_, locale_);
+  MakeWindow(clock_);
   window_->setSettingsFile(std::nullopt);
   window_->startUp();
   EXPECT_EQ(window_->receiver().SampleRate(), 8000);
@@ -156,7 +156,7 @@ TEST_F(WindowTest, SamplesFromTheCaptureDriveTheDisplays) {
   ASSERT_NE(backend_.device, nullptr);
   std::vector<std::int16_t> loud(1024, 30000);
   backend_.device->filler.Write(loud.data(), loud.size());
-  DeliverCaptureBuffers(window_->receiver());
+  window_->capture().DeliverBuffers(window_->receiver());
   EXPECT_TRUE(window_->windowTitle().startsWith("Vennoscope   17/12/2026 07:00:00"));
   EXPECT_EQ(ui().levelGauge->value(), 30000);
   EXPECT_EQ(ui().levelGauge->backColour(), QColor(255, 0, 0));

@@ -17,7 +17,7 @@ class SetupTest : public WindowTest {
     backend_.names = std::move(devices);
     Start(settings);
     dialog_ = new SetupDialog(window_.get());
-    dialog_->listDevices();
+    dialog_->listDevices(window_->capture().DeviceNames());
     window_->setSetupDialog(dialog_);
     boxes_.boxes.clear();
   }
@@ -36,7 +36,7 @@ class SetupTest : public WindowTest {
     QTimer::singleShot(0, [&] {
       seen.rate = dialog_->controls().sampleRateEdit->text();
       seen.device = dialog_->controls().deviceCombo->currentText();
-      seen.capture_closed = WaveIn == 0;
+      seen.capture_closed = !window_->capture().IsOpen();
       seen.ok_has_focus = dialog_->focusWidget() == dialog_->controls().okButton;
       act(*dialog_);
       if (dialog_->isVisible()) dialog_->reject();
@@ -90,7 +90,7 @@ TEST_P(SetupFlowTest, ClosesTheCaptureShowsTheValuesAndReopensWithThoseInForce) 
   EXPECT_EQ(window_->receiver().DeviceIndex(), c.device);
   EXPECT_EQ(boxes_.Texts(), c.reports);
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
-  EXPECT_EQ(WaveIn != 0, c.capture_open);
+  EXPECT_EQ(window_->capture().IsOpen(), c.capture_open);
   EXPECT_EQ(backend_.opens, opens_before + (c.capture_open ? 1 : 0));
 }
 
@@ -316,10 +316,10 @@ TEST_F(SetupTest, AValidRateAfterAFailedOneReopensTheCapture) {
     dialog.controls().sampleRateEdit->setText("x");
     dialog.controls().okButton->click();
   });
-  EXPECT_EQ(WaveIn, 0u);
+  EXPECT_FALSE(window_->capture().IsOpen());
   const Seen seen = RunSetup([](SetupDialog& dialog) { dialog.controls().okButton->click(); });
   EXPECT_EQ(seen.rate, "8000");
-  EXPECT_NE(WaveIn, 0u);
+  EXPECT_TRUE(window_->capture().IsOpen());
   EXPECT_EQ(window_->receiver().SampleRate(), 8000);
 }
 
@@ -339,7 +339,7 @@ TEST_F(SetupTest, EnterConfirmsEscapeCancelsAndTypedNamesAreNotAddedToTheList) {
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   EXPECT_EQ(window_->receiver().SampleRate(), 8000);
-  EXPECT_NE(WaveIn, 0u);
+  EXPECT_TRUE(window_->capture().IsOpen());
 }
 
 TEST_F(SetupTest, DialogHasItsCaptionFrameAndControls) {

@@ -304,7 +304,7 @@ TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) 
   std::int64_t wall = kSeven;
   std::ostringstream drift;
   CaptureClock capture(SystemClock::Zone::Utc, drift, [&] { return wall; });
-  window_ = std::make_unique<TestWindow>(capture, locale_);
+  MakeWindow(capture);
   window_->setSettingsFile(settings_path_);
   window_->setCaptureClock(&capture);
   window_->startUp();
@@ -318,7 +318,7 @@ TEST_F(UnattendedTest, LogRowsFollowTheSamplesOneTickApartHoweverBuffersArrive) 
   for (int burst = 0; burst < 40; ++burst) {
     wall = kSeven + 320 * (burst + 1) + 45 * (burst % 3);
     backend_.device->filler.Write(buffers.data(), buffers.size());
-    DeliverCaptureBuffers(window_->receiver());
+    window_->capture().DeliverBuffers(window_->receiver());
   }
   Stop();
 

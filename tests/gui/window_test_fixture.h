@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/soundcard.h"
 #include "display/locale_texts.h"
 #include "dsp/number_text.h"
 #include "gui/error_report.h"
@@ -92,22 +91,26 @@ class WindowTest : public testing::Test {
   void SetUp() override {
     previous_font_ = CurrentPictureFont();
     SetPictureFont(&font_);
-    SetWaveInBackend(&backend_);
     ASSERT_TRUE(folder_.isValid());
     settings_path_ = std::filesystem::path(folder_.path().toStdString()) / "VENNOS.INI";
   }
 
   void TearDown() override {
     Stop();
-    SetWaveInBackend(nullptr);
     SetPictureFont(previous_font_);
+  }
+
+  // Creates the window on the stand-in capture device.
+  void MakeWindow(const Clock& clock) {
+    window_ = std::make_unique<TestWindow>(clock, locale_);
+    window_->capture().SetBackend(&backend_);
   }
 
   // Creates the window and runs its creation steps; the settings file holds
   // contents, or is absent.
   void Start(std::optional<std::string> contents = std::nullopt) {
     if (contents) std::ofstream(settings_path_, std::ios::binary) << *contents;
-    window_ = std::make_unique<TestWindow>(clock_, locale_);
+    MakeWindow(clock_);
     window_->setSettingsFile(settings_path_);
     window_->setUnattended(unattended_);
     window_->startUp();

@@ -70,7 +70,7 @@ TEST_P(SettingsStartTest, TakesWhatConvertsSaysWhatDoesNotAndLosesNothing) {
   if (!c.report.isEmpty()) expected.append(c.report);
   EXPECT_EQ(boxes_.Texts(), expected);
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
-  EXPECT_EQ(WaveIn != 0, c.capture_open);
+  EXPECT_EQ(window_->capture().IsOpen(), c.capture_open);
   EXPECT_EQ(ui().centreFrequencyEdit->text(), "1600.00");
 
   Stop();

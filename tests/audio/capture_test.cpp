@@ -1,4 +1,4 @@
-#include "audio/soundcard.h"
+#include "audio/capture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,38 +9,37 @@
 #include <string>
 #include <vector>
 
-#include "audio/capture_buffer.h"
 #include "tests/audio/capture_fixture.h"
 #include "tests/audio/stand_in_backend.h"
 
 namespace {
 
-class SoundcardTest : public CaptureTest {
+class StandInCaptureTest : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
-    SetWaveInBackend(&backend);
+    capture.SetBackend(&backend);
   }
 
   // The device records samples; false if any found no buffer.
   bool Record(const std::vector<std::int16_t>& samples) {
-    const std::uint64_t lost = CaptureSamplesLost();
+    const std::uint64_t lost = capture.SamplesLost();
     backend.device->filler.Write(samples.data(), samples.size());
-    return CaptureSamplesLost() == lost;
+    return capture.SamplesLost() == lost;
   }
 
   // Drains like the event loop would, until nothing is left.
   void DeliverAll() {
-    while (DeliverCaptureBuffers() > 0) {
+    while (DeliverBuffers() > 0) {
     }
   }
 
   StandInBackend backend;
 };
 
-TEST_F(SoundcardTest, OpenQueuesAllBuffersAndStartsTheDeviceWithTheFormat) {
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u);
+TEST_F(StandInCaptureTest, OpenQueuesAllBuffersAndStartsTheDeviceWithTheFormat) {
+  Open();
+  ASSERT_TRUE(capture.IsOpen());
   ASSERT_NE(backend.device, nullptr);
   EXPECT_TRUE(backend.device->started);
   EXPECT_EQ(backend.opened_format.formatTag, 1);
@@ -55,17 +54,17 @@ TEST_F(SoundcardTest, OpenQueuesAllBuffersAndStartsTheDeviceWithTheFormat) {
   EXPECT_TRUE(observer.boxes.empty());
 }
 
-TEST_F(SoundcardTest, SamplesReachProcessSampleInOrderWithATickEvery256) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, SamplesReachProcessSampleInOrderWithATickEvery256) {
+  Open();
   const std::vector<std::int16_t> recorded = Pattern(5000);
   for (std::size_t i = 0; i < recorded.size(); i += 700) {
     const std::size_t n = std::min<std::size_t>(700, recorded.size() - i);
     backend.device->filler.Write(recorded.data() + i, n);
-    DeliverCaptureBuffers();
+    DeliverBuffers();
   }
   // 5000 = 9 full buffers and 392 samples still in the device's hands.
   EXPECT_EQ(TappedSamples(), std::vector<std::int16_t>(recorded.begin(), recorded.begin() + 4608));
-  CloseSoundcard();
+  capture.Close();
   DeliverAll();
   EXPECT_EQ(TappedSamples(), recorded);
   EXPECT_EQ(TickPositions(), EveryTick(5000));
@@ -83,20 +82,20 @@ void PrintTo(const ReturnedBuffer& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ReturnedBufferTest : public SoundcardTest,
+class ReturnedBufferTest : public StandInCaptureTest,
                            public testing::WithParamInterface<ReturnedBuffer> {};
 
 TEST_P(ReturnedBufferTest, DeliversTheWholeWordsAndQueuesTheBufferAgain) {
   const ReturnedBuffer& c = GetParam();
-  OpenSoundcard();
+  Open();
   const std::vector<std::int16_t> pattern = Pattern(512);
   ASSERT_TRUE(Record(pattern));
-  // The open queued the headers in order, so the first buffer filled is the first header.
-  CaptureBuffer& header = WaveHeaders[0];
-  std::copy(c.bytes.begin(), c.bytes.end(), header.data);
-  header.bytesRecorded = c.recorded;
+  // The open queued the buffers in order, so the first one filled is the first.
+  CaptureBuffer& buffer = capture.Buffers()[0];
+  std::copy(c.bytes.begin(), c.bytes.end(), buffer.data);
+  buffer.bytesRecorded = c.recorded;
 
-  EXPECT_EQ(DeliverCaptureBuffers(), 1);
+  EXPECT_EQ(DeliverBuffers(), 1);
 
   std::vector<std::int16_t> expected = c.expected;
   if (c.bytes.empty()) expected.assign(pattern.begin(), pattern.begin() + c.recorded / 2);
@@ -115,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ReturnedBuffer{"LittleEndian", {0x01, 0x02, 0xFE, 0xFF}, 4, {0x0201, -2}}),
     [](const testing::TestParamInfo<ReturnedBuffer>& info) { return info.param.name; });
 
-TEST_F(SoundcardTest, RecordedBytesBeyondTheBufferAreNotRead) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, RecordedBytesBeyondTheBufferAreNotRead) {
+  Open();
   ASSERT_TRUE(Record(Pattern(512)));
-  WaveHeaders[0].bytesRecorded = 4096;
-  DeliverCaptureBuffers();
+  capture.Buffers()[0].bytesRecorded = 4096;
+  DeliverBuffers();
   EXPECT_EQ(TappedSamples().size(), 512u);
 }
 
@@ -134,7 +133,7 @@ struct OpenCase {
   int opens;        // how often the backend was asked
 };
 
-TEST_F(SoundcardTest, OpensThatLeaveTheCaptureClosed) {
+TEST_F(StandInCaptureTest, OpensThatLeaveTheCaptureClosed) {
   const OpenCase cases[] = {
       {"rate 0", 0, 0, false, false, nullptr, 0},
       {"device beyond the list", 8000, 1, false, false, "SOUNDCARD: Invalid device", 1},
@@ -152,72 +151,72 @@ TEST_F(SoundcardTest, OpensThatLeaveTheCaptureClosed) {
 
     if (c.throws) {
       try {
-        OpenSoundcard();
+        Open();
         ADD_FAILURE() << "no range error";
       } catch (const std::out_of_range& error) {
         EXPECT_STREQ(error.what(), "Range check error");
       }
     } else {
-      OpenSoundcard();
+      Open();
     }
 
-    EXPECT_EQ(WaveIn, 0u);
+    EXPECT_FALSE(capture.IsOpen());
     EXPECT_EQ(backend.opens, c.opens);
     EXPECT_EQ(observer.boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    CloseSoundcard();
-    EXPECT_EQ(WaveIn, 0u);
-    EXPECT_EQ(DeliverCaptureBuffers(), 0);
+    capture.Close();
+    EXPECT_FALSE(capture.IsOpen());
+    EXPECT_EQ(DeliverBuffers(), 0);
   }
 }
 
-TEST_F(SoundcardTest, OpenWhenOpenAndCloseWhenClosedDoNothing) {
-  CloseSoundcard();
-  EXPECT_EQ(WaveIn, 0u);
+TEST_F(StandInCaptureTest, OpenWhenOpenAndCloseWhenClosedDoNothing) {
+  capture.Close();
+  EXPECT_FALSE(capture.IsOpen());
 
-  OpenSoundcard();
-  const CaptureHandle handle = WaveIn;
+  Open();
+  const CaptureHandle handle = capture.Handle();
   StandInDevice* device = backend.device;
   device_index = -1;  // not even looked at
-  OpenSoundcard();
-  EXPECT_EQ(WaveIn, handle);
+  Open();
+  EXPECT_EQ(capture.Handle(), handle);
   EXPECT_EQ(backend.opens, 1);
   EXPECT_EQ(backend.device, device);
   EXPECT_TRUE(Record(Pattern(64 * 512)));
 }
 
-TEST_F(SoundcardTest, BuffersHandedBackByTheCloseAreDeliveredAfterIt) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, BuffersHandedBackByTheCloseAreDeliveredAfterIt) {
+  Open();
   const std::vector<std::int16_t> recorded = Pattern(700);
   ASSERT_TRUE(Record(recorded));
-  const CaptureHandle handle = WaveIn;
+  const CaptureHandle handle = capture.Handle();
 
-  CloseSoundcard();
-  EXPECT_EQ(WaveIn, 0u);
+  capture.Close();
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(backend.device, nullptr);
   EXPECT_TRUE(TappedSamples().empty());
 
   // The full buffer, the partly filled one with its 188 samples, 62 empty ones.
-  EXPECT_EQ(DeliverCaptureBuffers(), 64);
+  EXPECT_EQ(DeliverBuffers(), 64);
   EXPECT_EQ(TappedSamples(), recorded);
   // Their hand-back went nowhere: neither to the closed capture nor twice to the next one.
-  EXPECT_FALSE(AddCaptureBuffer(handle, &WaveHeaders[0]));
-  OpenSoundcard();
+  EXPECT_FALSE(capture.AddBuffer(handle, &capture.Buffers()[0]));
+  Open();
   EXPECT_TRUE(Record(Pattern(64 * 512)));
   EXPECT_FALSE(Record(Pattern(1)));
 }
 
 // A reopen before the handed-back buffers were delivered: they must not be
 // queued while they wait, nor be lost afterwards.
-TEST_F(SoundcardTest, ReopenBeforeDeliveryKeepsEachBufferInOnePlace) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, ReopenBeforeDeliveryKeepsEachBufferInOnePlace) {
+  Open();
   const std::vector<std::int16_t> before = Pattern(700, 7);
   ASSERT_TRUE(Record(before));
-  CloseSoundcard();
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u);
+  capture.Close();
+  Open();
+  ASSERT_TRUE(capture.IsOpen());
 
   EXPECT_FALSE(Record(Pattern(1)));  // every buffer is still on its way to the program
-  EXPECT_EQ(DeliverCaptureBuffers(), 64);
+  EXPECT_EQ(DeliverBuffers(), 64);
   EXPECT_EQ(TappedSamples(), before);
 
   const std::vector<std::int16_t> after = Pattern(64 * 512, 8);
@@ -228,73 +227,76 @@ TEST_F(SoundcardTest, ReopenBeforeDeliveryKeepsEachBufferInOnePlace) {
   EXPECT_EQ(TappedSamples(), expected);
 }
 
-TEST_F(SoundcardTest, HeldUpUserInterfaceLosesSamplesAndCountsThem) {
-  OpenSoundcard();
-  const std::uint64_t lost_before = CaptureSamplesLost();
+TEST_F(StandInCaptureTest, HeldUpUserInterfaceLosesSamplesAndCountsThem) {
+  Open();
+  const std::uint64_t lost_before = capture.SamplesLost();
   const std::vector<std::int16_t> recorded = Pattern(64 * 512 + 1000);
   for (std::size_t i = 0; i < recorded.size(); i += 100)
     backend.device->filler.Write(recorded.data() + i,
                                  std::min<std::size_t>(100, recorded.size() - i));
-  EXPECT_EQ(CaptureSamplesLost() - lost_before, 1000u);
+  EXPECT_EQ(capture.SamplesLost() - lost_before, 1000u);
 
-  EXPECT_EQ(DeliverCaptureBuffers(), 64);
+  EXPECT_EQ(DeliverBuffers(), 64);
   EXPECT_EQ(TappedSamples(), std::vector<std::int16_t>(recorded.begin(), recorded.end() - 1000));
-  EXPECT_EQ(observer.lost_reports, std::vector<std::uint64_t>{CaptureSamplesLost()});
+  EXPECT_EQ(observer.lost_reports, std::vector<std::uint64_t>{capture.SamplesLost()});
 
   // Once the buffers are back, nothing more is lost and nothing is reported again.
   EXPECT_TRUE(Record(Pattern(512)));
-  EXPECT_EQ(DeliverCaptureBuffers(), 1);
+  EXPECT_EQ(DeliverBuffers(), 1);
   EXPECT_EQ(observer.lost_reports.size(), 1u);
 }
 
-TEST_F(SoundcardTest, FailedDeviceIsClosedAndReportedAndAnotherOpens) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, FailedDeviceIsClosedAndReportedAndAnotherOpens) {
+  Open();
   const std::vector<std::int16_t> recorded = Pattern(300);
   ASSERT_TRUE(Record(recorded));
   backend.device->filler.Fail("USB device gone");
   backend.device->filler.Fail("a later failure");
 
-  DeliverCaptureBuffers();
-  EXPECT_EQ(WaveIn, 0u);
+  DeliverBuffers();
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(backend.device, nullptr);
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: USB device gone"});
   DeliverAll();
   EXPECT_EQ(TappedSamples(), recorded);
 
-  OpenSoundcard();
-  ASSERT_NE(WaveIn, 0u);
+  Open();
+  ASSERT_TRUE(capture.IsOpen());
   EXPECT_TRUE(Record(Pattern(64 * 512)));
   DeliverAll();
   EXPECT_EQ(observer.boxes.size(), 1u);
 }
 
-TEST_F(SoundcardTest, WatchdogClosesADeviceThatStoppedOnItsOwn) {
+TEST_F(StandInCaptureTest, WatchdogClosesADeviceThatStoppedOnItsOwn) {
   const auto start = std::chrono::steady_clock::now();
-  OpenSoundcard();
+  Open();
   ASSERT_TRUE(Record(Pattern(512)));
-  DeliverCaptureBuffers();
+  DeliverBuffers();
 
   // A silent but working device, such as a finished replay, stays open.
-  CheckSoundcard(start + kSilentDeviceLimit * 10);
-  EXPECT_NE(WaveIn, 0u);
+  capture.Check(start + kSilentDeviceLimit * 10);
+  EXPECT_TRUE(capture.IsOpen());
 
   backend.device->active = false;
-  CheckSoundcard(std::chrono::steady_clock::now() + kSilentDeviceLimit / 2);
-  EXPECT_NE(WaveIn, 0u);
-  CheckSoundcard(std::chrono::steady_clock::now() + kSilentDeviceLimit);
-  EXPECT_EQ(WaveIn, 0u);
+  capture.Check(std::chrono::steady_clock::now() + kSilentDeviceLimit / 2);
+  EXPECT_TRUE(capture.IsOpen());
+  capture.Check(std::chrono::steady_clock::now() + kSilentDeviceLimit);
+  EXPECT_FALSE(capture.IsOpen());
   ASSERT_EQ(observer.boxes.size(), 1u);
   EXPECT_EQ(observer.boxes[0], std::string("SOUNDCARD: ") + kDeviceStoppedText);
 }
 
-TEST_F(SoundcardTest, ShutDownFreesWhatIsStillOnItsWay) {
-  OpenSoundcard();
+TEST_F(StandInCaptureTest, ShutDownDropsWhatIsStillOnItsWayAndLeavesTheBuffersForTheNextOpen) {
+  Open();
   ASSERT_TRUE(Record(Pattern(1000)));
-  FreeCaptureBuffers();
-  EXPECT_EQ(WaveIn, 0u);
-  EXPECT_EQ(DeliverCaptureBuffers(), 0);
+  capture.Close();
+  capture.DiscardBuffers();
+  EXPECT_FALSE(capture.IsOpen());
+  EXPECT_EQ(DeliverBuffers(), 0);
   EXPECT_TRUE(TappedSamples().empty());
-  for (const CaptureBuffer& header : WaveHeaders) EXPECT_EQ(header.data, nullptr);
+  Open();
+  EXPECT_TRUE(Record(Pattern(64 * 512)));
+  EXPECT_FALSE(Record(Pattern(1)));
 }
 
 }  // namespace
