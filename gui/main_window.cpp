@@ -377,5 +377,5 @@ void MainWindow::writeSettings() {
 }
 
 void MainWindow::reportError(const std::exception& error) {
-  ReportUnhandledError(this, error);
+  ReportUnhandledError(this, error, messageBoxHook_);
 }

@@ -24,6 +24,7 @@
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
+#include "gui/error_report.h"
 #include "gui/kept_settings.h"
 
 class AutoSave;
@@ -80,6 +81,9 @@ class MainWindow : public QMainWindow,
   void setSetupDialog(SetupDialog* dialog);
   // Where Help looks for its document, in order.
   void setHelpSearchDirs(QStringList dirs);
+  // Every box the window shows goes to hook instead of being shown modally
+  // (for tests); an empty hook shows them again.
+  void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
   // The creation steps, in their order, up to opening the capture. An error
   // in one step is reported and the remaining steps still run.
@@ -275,6 +279,7 @@ class MainWindow : public QMainWindow,
   std::uint64_t samplesLostCounted_ = 0;
   SetupDialog* setupDialog_ = nullptr;
   QStringList helpDirs_;
+  MessageBoxHook messageBoxHook_;
   QDialog* helpViewer_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
   CapturePump* pump_ = nullptr;

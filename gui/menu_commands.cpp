@@ -78,7 +78,7 @@ void MainWindow::openSetup() {
 void MainWindow::showHelp() {
   const QString document = FindHelpDocument(helpDirs_);
   if (document.isEmpty()) {
-    ::ErrorBox(this, QStringLiteral("There is no Help available"));
+    ::ErrorBox(this, QStringLiteral("There is no Help available"), messageBoxHook_);
     return;
   }
   if (helpViewer_ == nullptr) {
@@ -111,7 +111,7 @@ QString MainWindow::aboutText() const {
 }
 
 void MainWindow::showAbout() {
-  InformationBox(this, aboutText());
+  InformationBox(this, aboutText(), messageBoxHook_);
 }
 
 QString MainWindow::askSaveFileName() {

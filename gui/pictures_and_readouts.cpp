@@ -93,7 +93,7 @@ void MainWindow::ErrorBox(const std::string& text) {
     std::cerr << kApplicationTitle << ": " << text << '\n';
     return;
   }
-  ::ErrorBox(this, FromUtf8(text));
+  ::ErrorBox(this, FromUtf8(text), messageBoxHook_);
 }
 
 void MainWindow::SamplesLost(std::uint64_t total) {

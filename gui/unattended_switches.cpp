@@ -27,7 +27,7 @@ void MainWindow::toggleAutoSave() {
   if (folder.isEmpty()) return;
   const std::string path = QFile::encodeName(folder).toStdString();
   if (const std::optional<std::string> problem = AutoSaveFolderProblem(path)) {
-    ::ErrorBox(this, FromUtf8(*problem + "."));
+    ::ErrorBox(this, FromUtf8(*problem + "."), messageBoxHook_);
     return;
   }
   startAutoSave(path, autosavePng_);
@@ -64,12 +64,12 @@ void MainWindow::toggleLogPeaks() {
   auto log = std::make_unique<PeakLog>();
   std::string error;
   if (!log->Append(path, error)) {
-    ::ErrorBox(this, FromUtf8(error + "."));
+    ::ErrorBox(this, FromUtf8(error + "."), messageBoxHook_);
     return;
   }
   // A header that could not be written: nothing after it would be either.
   if (!log->Failure().empty()) {
-    ::ErrorBox(this, FromUtf8(log->Failure() + "."));
+    ::ErrorBox(this, FromUtf8(log->Failure() + "."), messageBoxHook_);
     return;
   }
   peakLogName_ = name;
@@ -140,7 +140,8 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
 void MainWindow::reportUnattendedFailure(const std::string& text) {
   std::cerr << kApplicationTitle << ": " << text << '\n';
   if (unattended_) return;
-  QTimer::singleShot(0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message); });
+  QTimer::singleShot(
+      0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message, messageBoxHook_); });
 }
 
 void MainWindow::endAfter(std::chrono::milliseconds duration) {

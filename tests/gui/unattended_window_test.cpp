@@ -490,7 +490,7 @@ TEST_F(UnattendedTest, DurationEndsTheRunAlsoWhileAFailureBoxWaitsForItsOk) {
   const ErrorOutput errors;
   Ticks(792);
   // Nobody is there to press OK: the box is shown for real.
-  SetMessageBoxHook({});
+  window_->setMessageBoxHook({});
   window_->endAfter(std::chrono::milliseconds(100));
   bool box_open = false;
   QTimer::singleShot(50, [&] {

@@ -42,17 +42,16 @@ struct ShownBox {
   Qt::TextFormat format = Qt::AutoText;
 };
 
-// Takes every box the program shows instead of showing it.
+// Takes every box given to its hook instead of showing it.
 class BoxRecorder {
  public:
-  BoxRecorder() {
-    SetMessageBoxHook([this](QMessageBox& box) {
+  MessageBoxHook Hook() {
+    return [this](QMessageBox& box) {
       ShownBox shown{box.windowTitle(), box.text(), box.icon(), {}, box.textFormat()};
       for (QAbstractButton* button : box.buttons()) shown.buttons.append(button->text());
       boxes.push_back(shown);
-    });
+    };
   }
-  ~BoxRecorder() { SetMessageBoxHook({}); }
 
   QStringList Texts() const {
     QStringList texts;
@@ -100,10 +99,11 @@ class WindowTest : public testing::Test {
     SetPictureFont(previous_font_);
   }
 
-  // Creates the window on the stand-in capture device.
+  // Creates the window on the stand-in capture device, its boxes recorded.
   void MakeWindow(const Clock& clock) {
     window_ = std::make_unique<TestWindow>(clock, locale_);
     window_->capture().SetBackend(&backend_);
+    window_->setMessageBoxHook(boxes_.Hook());
   }
 
   // Creates the window and runs its creation steps; the settings file holds
