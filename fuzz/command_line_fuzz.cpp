@@ -31,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CommandLine& c = *command;
   // --help is answered whatever else the line holds.
   if (c.action == CommandLine::Action::Help) return 0;
-  if (c.mode < 0 || c.mode > 11) std::abort();
-  if (!(c.centre > 0 && c.centre < 4000)) std::abort();
-  if (c.gain < -6 || c.gain > 9) std::abort();
+  // The tuning is absent unless given, and in range when given.
+  if (c.mode && (*c.mode < 0 || *c.mode > 11)) std::abort();
+  if (c.centre && !(*c.centre > 0 && *c.centre < 4000)) std::abort();
+  if (c.gain && (*c.gain < -6 || *c.gain > 9)) std::abort();
+  if (c.rate && !(*c.rate >= 4000 && *c.rate <= 16000)) std::abort();
+  if (c.jobs && (*c.jobs < 1 || *c.jobs > 256)) std::abort();
   if (c.interval && (*c.interval < 1 || *c.interval > 40960)) std::abort();
   if (c.duration_seconds && !(*c.duration_seconds > 0)) std::abort();
   if (c.action == CommandLine::Action::Render && c.out_prefix.empty()) std::abort();
