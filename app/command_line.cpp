@@ -356,9 +356,10 @@ can, exactly as the window would show it, and writes:
       utc_time        the column's time in UTC
       centre_hz       the centre frequency
       scan_width_hz   the scan width
-      fine_peak_hz    the peak refined between bins: a parabola through the
-                      log powers of the peak bin and its two neighbours (the
-                      Gaussian estimator for the Hann window)
+      fine_peak_hz    the peak refined between bins for the Hann window: the
+                      offset at which the window's own response gives the
+                      ratio of the peak bin to its larger neighbour, exact
+                      for a clean tone (within a thousandth of a bin)
       noise_floor_db  the median level of the 205 displayed bins
   --start T      local time of the first sample (default: the file's
                  modification time less its duration); marks, labels, the

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "display/display_tick.h"
 #include "display/spectrum_view.h"
 #include "dsp/number_text.h"
 #include "dsp/peak_estimate.h"
@@ -24,7 +25,9 @@ PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
   e.peak_db = spectrum.PeakLevel() * 10;
   e.centre_hz = receiver.CentreFreq();
   e.scan_width_hz = receiver.OutputRate() * 0.8L;
-  e.fine_peak_hz = FinePeakFrequency(receiver, spectrum.PeakIndex());
+  e.fine_peak_hz =
+      FinePeakFrequency(receiver, spectrum.PeakIndex(),
+                        TickTransformLength(receiver.Interval(), receiver.OutputRate()));
   e.noise_floor_db = DisplayedNoiseFloor(receiver) * 10;
   return e;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "dsp/hann_peak.h"
 #include "dsp/receiver.h"
 
 Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right) {
@@ -13,11 +14,11 @@ Extended InterpolatedPeakOffset(Extended left, Extended peak, Extended right) {
   return std::clamp<Extended>(offset, -0.5L, 0.5L);
 }
 
-Extended FinePeakFrequency(const Receiver& receiver, int peak_index) {
+Extended FinePeakFrequency(const Receiver& receiver, int peak_index, int transform_length) {
   // The neighbours of the edge bins are computed too, just not shown.
-  const Extended offset = InterpolatedPeakOffset(receiver.DisplayLevel(peak_index - 1),
-                                                 receiver.DisplayLevel(peak_index),
-                                                 receiver.DisplayLevel(peak_index + 1));
+  const Extended offset =
+      HannPeakOffset(receiver.DisplayLevel(peak_index - 1), receiver.DisplayLevel(peak_index),
+                     receiver.DisplayLevel(peak_index + 1), transform_length);
   return (Extended(peak_index - kCentreIndex) + offset) * receiver.OutputRate() / 256 +
          receiver.CentreFreq();
 }

@@ -43,11 +43,12 @@ void PrintTo(const FinePeakCase& c, std::ostream* out) {
 // centre (|W(0.3)|/|W(0)| worked out from the window's sum).
 constexpr double kScallopAtThreeTenths = 0.507;
 
-// The parabola through the log powers of three Hann-windowed bins overshoots
-// the tone's place between them: for a 256-point window by 0.016 bin at most,
-// at about 0.3 bin (worked out from the window's transform). Another 0.004
-// allows for the filters' slope and the CSV's last decimal.
-constexpr double kFinePeakTolerance = 0.02;
+// The Hann-window estimator places a clean tone between two bins within a
+// thousandth of a bin (the parabola through the log powers used before
+// overshot by up to 0.016 bin); the CSV's last decimal rounds by up to
+// 0.00005 Hz more.
+constexpr double kFinePeakTolerance = 0.001;
+constexpr double kCsvRounding = 0.00005;
 
 class FinePeakTest : public RenderFixture, public testing::WithParamInterface<FinePeakCase> {};
 
@@ -71,7 +72,7 @@ TEST_P(FinePeakTest, LiesOnTheTonesSideOfItsBinAndNearTheTone) {
     const double fine = csv.Number(row, "fine_peak_hz");
     EXPECT_NEAR(peak, bin_frequency, 0.005);
     EXPECT_NEAR(csv.Number(row, "peak_db"), expected_db, 0.05);
-    EXPECT_NEAR(fine, tone, kFinePeakTolerance * c.bin_width);
+    EXPECT_NEAR(fine, tone, kFinePeakTolerance * c.bin_width + kCsvRounding);
     if (c.fraction == 0) {
       EXPECT_NEAR(fine, peak, 0.002 * c.bin_width);
     } else {

@@ -65,10 +65,10 @@ TEST_F(WindowPeakLogTest, RowsStateTheWindowsSettingsTheToneAndTheTimeInUtc) {
     EXPECT_EQ(csv.Cell(row, "scan_width_hz"), "3200");
     EXPECT_EQ(csv.Cell(row, "peak_hz"), "1725.00");
   }
-  // Once the 64 ms history holds the tone alone: above its bin, by 0.3 bin
-  // and the estimator's 0.016 bin, to within 0.004 bin.
+  // Once the 64 ms history holds the tone alone: 0.3 bin above its bin, to
+  // within a thousandth of a bin.
   for (std::size_t row = 2; row < local_rows; ++row) {
-    EXPECT_NEAR(csv.Number(row, "fine_peak_hz"), 1725 + 0.316 * 15.625, 0.004 * 15.625)
+    EXPECT_NEAR(csv.Number(row, "fine_peak_hz"), 1725 + 0.3 * 15.625, 0.001 * 15.625)
         << "row " << row;
   }
 }
