@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/column_times.h"
+#include "picture/indexed_bitmap.h"
+
+// The time strip under the dopplergram: the columns where a minute, ten
+// minutes or an hour turned (or two, three, six, twelve hours or a day, when
+// the columns are far apart in time), labelled HH:MM.
+
+struct TimeMark {
+  int column;        // 0 = the dopplergram's leftmost column
+  std::string text;  // the column's time, HH:MM
+};
+
+// The marks of the shortest of those periods whose marks come, on average,
+// at least min_spacing columns apart; in UTC when utc is set, else in the
+// columns' own (local) time. A column is marked when its period differs from
+// the one of the column before it; column 0 only when that one is known.
+std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing);
+
+// A white strip: a tick at each mark's column (left + column) and its label
+// centred under it, left out where it would run into the previous label or
+// off the strip; the zone ("UTC" or "local") at the strip's right end.
+void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc);
