@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kTickLength = 4;
 
-// The smallest of 1, 2 and 5 times a power of ten that is at least `least`,
-// with the decimals it needs.
+}  // namespace
+
 Extended RoundStep(Extended least, int& decimals) {
   int exponent = static_cast<int>(std::floor(std::log10(least)));
   for (;; ++exponent) {
@@ -23,8 +23,6 @@ Extended RoundStep(Extended least, int& decimals) {
     }
   }
 }
-
-}  // namespace
 
 std::vector<ScaleLabel> FrequencyScaleLabels(Extended centre, Extended output_rate,
                                              double min_spacing, std::string_view separator) {

@@ -18,6 +18,10 @@ struct ScaleLabel {
   std::string text;
 };
 
+// The smallest of 1, 2 and 5 times a power of ten that is at least `least`
+// (above 0), with the decimals its multiples need.
+Extended RoundStep(Extended least, int& decimals);
+
 // Round frequencies within the displayed bins of a receiver tuned to centre
 // at output_rate, at least min_spacing bins apart; each text has the decimals
 // the step needs (1000.0, 1000.5, 1001.0 at a step of 0.5 Hz).

@@ -1,0 +1,205 @@
+#include "display/doppler_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/column_times.h"
+#include "display/frequency_scale.h"
+#include "display/plot_texts.h"
+#include "dsp/number_text.h"
+
+namespace {
+
+constexpr int kWidth = 936;
+constexpr int kHeight = 440;
+constexpr int kMargin = 8;
+constexpr int kFrequencyLabelsWidth = 76;
+constexpr int kTickLength = 4;
+// Labels at least this far apart.
+constexpr int kMinRowsPerLabel = 36;
+constexpr int kMinColumnsPerLabel = 90;
+// The narrowest frequency range shown, Hz: a tenth of a millihertz a label.
+constexpr double kNarrowestRange = 0.001;
+// Of the points, the share left out at each end when fitting the range.
+constexpr double kStrayShare = 0.01;
+
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kTimeSteps[] = {
+    kSecond, 2 * kSecond, 5 * kSecond, 10 * kSecond, 15 * kSecond, 30 * kSecond,
+    kMinute, 2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 30 * kMinute,
+    kHour,   2 * kHour,   3 * kHour,   6 * kHour,    12 * kHour,   kDay};
+
+void FrameArea(IndexedBitmap& plot, const DopplerPlotFrame& f) {
+  plot.SetPenColor(kBlack);
+  plot.MoveTo(f.left - 1, f.top - 1);
+  plot.LineTo(f.left + f.area_width, f.top - 1);
+  plot.LineTo(f.left + f.area_width, f.top + f.area_height);
+  plot.LineTo(f.left - 1, f.top + f.area_height);
+  plot.LineTo(f.left - 1, f.top - 1);
+}
+
+void DrawFrequencyAxis(IndexedBitmap& plot, const DopplerPlotFrame& f, std::string_view separator) {
+  const int text_height = plot.TextHeight();
+  const double range = f.high_hz - f.low_hz;
+  int decimals = 0;
+  const double step =
+      double(RoundStep(range * kMinRowsPerLabel / std::max(f.area_height, 1), decimals));
+  for (double k = std::ceil(f.low_hz / step); k * step <= f.high_hz; ++k) {
+    const double hz = k * step;
+    const int y = f.Y(hz);
+    plot.SetPenColor(kGridColour);
+    plot.MoveTo(f.left, y);
+    plot.LineTo(f.left + f.area_width, y);
+    plot.SetPenColor(kBlack);
+    plot.MoveTo(f.left - 1 - kTickLength, y);
+    plot.LineTo(f.left - 1, y);
+    const std::string text = FormatFixed(hz, decimals, separator);
+    plot.TextOut(f.left - 3 - kTickLength - plot.TextWidth(text), y - text_height / 2, text);
+  }
+  plot.TextOut(f.left - 3 - kTickLength - plot.TextWidth("Hz"), f.top - text_height - 4, "Hz");
+}
+
+void DrawTimeAxis(IndexedBitmap& plot, const DopplerPlotFrame& f, bool utc) {
+  const std::int64_t step =
+      TimeLabelStep(f.last_ms - f.first_ms, f.area_width, kMinColumnsPerLabel);
+  const int bottom = f.top + f.area_height;
+  const char* zone = ZoneName(utc);
+  const int zone_left = f.left + f.area_width - plot.TextWidth(zone);
+  const int label_top = bottom + kTickLength + 2;
+  plot.TextOut(zone_left, label_top + plot.TextHeight() + 2, zone);
+  for (std::int64_t k = PeriodNumber(f.first_ms + step - 1, step); k * step <= f.last_ms; ++k) {
+    const int x = f.X(k * step);
+    plot.SetPenColor(kGridColour);
+    plot.MoveTo(x, f.top);
+    plot.LineTo(x, bottom);
+    plot.SetPenColor(kBlack);
+    plot.MoveTo(x, bottom);
+    plot.LineTo(x, bottom + kTickLength);
+    const std::string text = TimeLabelText(k * step, step);
+    const int width = plot.TextWidth(text);
+    plot.TextOut(std::clamp(x - width / 2, 0, f.width - width), label_top, text);
+  }
+}
+
+}  // namespace
+
+DopplerPoint MakeDopplerPoint(const LocalTime& time, Extended hz, bool utc) {
+  return {WallMilliseconds(InZone(time, utc)), double(hz)};
+}
+
+int DopplerPlotFrame::X(std::int64_t wall_ms) const {
+  const std::int64_t span = last_ms - first_ms;
+  if (span <= 0) return left + area_width / 2;
+  return left + int(std::lround(double(wall_ms - first_ms) / double(span) * (area_width - 1)));
+}
+
+int DopplerPlotFrame::Y(double hz) const {
+  const double fraction = (hz - low_hz) / (high_hz - low_hz);
+  const int row = int(std::lround((1 - std::clamp(fraction, 0.0, 1.0)) * (area_height - 1)));
+  return top + row;
+}
+
+DopplerPlotFrame GetDopplerPlotFrame(std::span<const DopplerPoint> points, int text_height) {
+  DopplerPlotFrame f;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.left = kMargin + kFrequencyLabelsWidth;
+  f.top = kMargin + 3 * (text_height + 2) + 4;
+  f.area_width = kWidth - f.left - 2 * kMargin;
+  f.area_height = kHeight - f.top - kMargin - 2 * (text_height + 2) - kTickLength;
+  const FrequencyRange range = TrackFrequencyRange(points);
+  f.low_hz = range.low;
+  f.high_hz = range.high;
+  if (points.empty()) return f;
+  const auto [earliest, latest] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const DopplerPoint& a, const DopplerPoint& b) { return a.wall_ms < b.wall_ms; });
+  f.first_ms = earliest->wall_ms;
+  f.last_ms = latest->wall_ms;
+  return f;
+}
+
+FrequencyRange TrackFrequencyRange(std::span<const DopplerPoint> points) {
+  std::vector<double> hz;
+  hz.reserve(points.size());
+  for (const DopplerPoint& p : points) {
+    if (std::isfinite(p.hz)) hz.push_back(p.hz);
+  }
+  if (hz.empty()) return {};
+  const auto at = [&hz](double share) {
+    const auto nth = hz.begin() + std::ptrdiff_t(share * double(hz.size() - 1));
+    std::nth_element(hz.begin(), nth, hz.end());
+    return *nth;
+  };
+  const double low = at(kStrayShare);
+  const double high = at(1 - kStrayShare);
+  const double middle = (low + high) / 2;
+  const double half = std::max((high - low) * 0.55, kNarrowestRange / 2);
+  return {middle - half, middle + half};
+}
+
+std::int64_t TimeLabelStep(std::int64_t span_ms, int width, int min_pixels) {
+  const double span = double(std::max<std::int64_t>(span_ms, 1));
+  const auto wide_enough = [&](std::int64_t step) {
+    return double(step) / span * width >= min_pixels;
+  };
+  for (std::int64_t step : kTimeSteps) {
+    if (wide_enough(step)) return step;
+  }
+  std::int64_t step = kDay;
+  while (!wide_enough(step)) step += kDay;
+  return step;
+}
+
+std::string TimeLabelText(std::int64_t wall_ms, std::int64_t step) {
+  const LocalTime t = FromWallMilliseconds(wall_ms);
+  char text[16];
+  if (step < kMinute) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  } else {
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+  }
+  return text;
+}
+
+IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view title, bool utc,
+                          std::string_view separator) {
+  IndexedBitmap plot(kWidth, kHeight, {kWhite, kBlack, kGridColour, kTrackColour, kStrayColour});
+  const int text_height = plot.TextHeight();
+  const DopplerPlotFrame f = GetDopplerPlotFrame(points, text_height);
+
+  std::string first_line = "Refined peak frequency";
+  if (!points.empty()) {
+    // The times are in the zone shown already (offset 0): no conversion.
+    first_line +=
+        "  " + SpanText(FromWallMilliseconds(f.first_ms), FromWallMilliseconds(f.last_ms), utc);
+  }
+  plot.TextOut(kMargin, kMargin, first_line);
+  plot.TextOut(kMargin, kMargin + text_height + 2, title);
+
+  DrawFrequencyAxis(plot, f, separator);
+  if (!points.empty()) DrawTimeAxis(plot, f, utc);
+  FrameArea(plot, f);
+
+  for (const DopplerPoint& p : points) {
+    if (!std::isfinite(p.hz)) continue;
+    const bool stray = p.hz < f.low_hz || p.hz > f.high_hz;
+    plot.SetPenColor(stray ? kStrayColour : kTrackColour);
+    const int x = f.X(p.wall_ms);
+    const int y = f.Y(p.hz);
+    // A dot of two by two pixels, inside the area.
+    const int x0 = std::min(x, f.left + f.area_width - 2);
+    const int y0 = std::min(y, f.top + f.area_height - 2);
+    plot.MoveTo(x0, y0);
+    plot.LineTo(x0 + 2, y0);
+    plot.MoveTo(x0, y0 + 1);
+    plot.LineTo(x0 + 2, y0 + 1);
+  }
+  return plot;
+}

@@ -1,0 +1,142 @@
+#include "display/dopplergram_plot.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/frequency_scale.h"
+#include "display/plot_texts.h"
+#include "display/time_strip.h"
+#include "dsp/spectrum_analyser.h"
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kImageWidth = ColumnTimes::kCapacity;
+constexpr int kImageHeight = kDisplayBins;
+constexpr int kScaleWidth = 64;
+constexpr int kBarGap = 12;
+constexpr int kBarWidth = 14;
+constexpr int kBarLabelsWidth = 30;
+constexpr int kTickLength = 4;
+// Frequency labels at least this many rows apart.
+constexpr int kScaleSpacing = 32;
+// 255 / 42.7 log-power units (about 60 dB) span white to black.
+constexpr double kGreyScale = 42.7;
+
+std::vector<Rgb> Greys() {
+  std::vector<Rgb> palette(256);
+  for (int g = 0; g < 256; ++g) palette[g] = Grey(g);
+  return palette;
+}
+
+void Blit(IndexedBitmap& to, int left, int top, const IndexedBitmap& from) {
+  for (int y = 0; y < from.Height(); ++y)
+    for (int x = 0; x < from.Width(); ++x) to.SetPixel(left + x, top + y, from.GetPixel(x, y));
+}
+
+// The rectangle's outline just outside the area (left, top, width, height).
+void Frame(IndexedBitmap& plot, int left, int top, int width, int height) {
+  plot.SetPenColor(kBlack);
+  plot.MoveTo(left - 1, top - 1);
+  plot.LineTo(left + width, top - 1);
+  plot.LineTo(left + width, top + height);
+  plot.LineTo(left - 1, top + height);
+  plot.LineTo(left - 1, top - 1);
+}
+
+// The grey bar: white at the bottom (level 0 of the picture's code) to black
+// at the top, with ticks and labels every 10 dB.
+void DrawGreyBar(IndexedBitmap& plot, const DopplergramPlotLayout& l, Extended gain) {
+  const int bottom = l.image_top + kImageHeight - 1;
+  for (int row = 0; row < kImageHeight; ++row) {
+    const int v = int(std::lround(255.0 * row / (kImageHeight - 1)));
+    for (int x = 0; x < l.bar_width; ++x)
+      plot.SetPixel(l.bar_left + x, bottom - row, Grey(255 - v));
+  }
+  Frame(plot, l.bar_left, l.image_top, l.bar_width, kImageHeight);
+  const int right = l.bar_left + l.bar_width;
+  const int text_height = plot.TextHeight();
+  const double low = GreyLevelDb(255, gain);
+  const double high = GreyLevelDb(0, gain);
+  for (double db = std::ceil(low / 10) * 10; db <= high + 1e-9; db += 10) {
+    const double v = (db / 10 + double(gain)) * kGreyScale;
+    const int y = bottom - int(std::lround(v * (kImageHeight - 1) / 255));
+    plot.MoveTo(right, y);
+    plot.LineTo(right + kTickLength, y);
+    plot.TextOut(right + kTickLength + 2, y - text_height / 2, std::to_string(int(db)));
+  }
+  plot.TextOut(l.bar_left, l.image_top - text_height - 2, "dB");
+}
+
+}  // namespace
+
+double GreyLevelDb(int grey, Extended gain) {
+  return 10 * ((255 - grey) / kGreyScale - double(gain));
+}
+
+DopplergramPlotLayout GetDopplergramPlotLayout(int text_height) {
+  DopplergramPlotLayout l;
+  l.title_top = kMargin;
+  l.image_left = kMargin + 1;
+  // Two title lines, then room for the "Hz" and "dB" captions over the frame.
+  l.image_top = l.title_top + 3 * (text_height + 2) + 4;
+  l.scale_left = l.image_left + kImageWidth + 1;
+  l.time_top = l.image_top + kImageHeight + 1;
+  l.bar_left = l.scale_left + kScaleWidth + kBarGap;
+  l.bar_width = kBarWidth;
+  l.width = l.bar_left + kBarWidth + kTickLength + 2 + kBarLabelsWidth + kMargin;
+  l.height = l.time_top + text_height + kTickLength + 2 + kMargin;
+  return l;
+}
+
+IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
+                              const ColumnSettings& current, std::string_view title, bool utc,
+                              std::string_view separator) {
+  IndexedBitmap plot(1, 1, Greys());
+  const int text_height = plot.TextHeight();
+  const DopplergramPlotLayout l = GetDopplergramPlotLayout(text_height);
+  plot = IndexedBitmap(l.width, l.height, Greys());
+  const ColumnSettings& settings = columns.Empty() ? current : columns.Newest().settings;
+
+  std::string first_line = SettingsText(settings, separator);
+  if (!columns.Empty()) {
+    first_line = SpanText(columns.At(0).time, columns.Newest().time, utc) + "  " + first_line;
+  }
+  std::string second_line(title);
+  if (!columns.SettingsUniform()) {
+    if (!second_line.empty()) second_line += "  ";
+    second_line +=
+        "(the settings changed within the span: the scales are those of the last column)";
+  }
+  plot.TextOut(l.image_left, l.title_top, first_line);
+  plot.TextOut(l.image_left, l.title_top + text_height + 2, second_line);
+
+  for (int y = 0; y < kImageHeight; ++y)
+    for (int x = 0; x < kImageWidth; ++x)
+      plot.SetPixel(l.image_left + x, l.image_top + y, dopplergram.GetPixel(x, y));
+  Frame(plot, l.image_left, l.image_top, kImageWidth, kImageHeight);
+
+  // Labels are centred on their rows: those that would stick out of the
+  // frame's height are left out rather than cut.
+  std::vector<ScaleLabel> labels;
+  for (ScaleLabel& label :
+       FrequencyScaleLabels(settings.centre, settings.output_rate, kScaleSpacing, separator)) {
+    const double row = kImageHeight - 1 - label.index;
+    if (row >= text_height / 2 && row <= kImageHeight - 1 - text_height / 2) {
+      labels.push_back(std::move(label));
+    }
+  }
+  IndexedBitmap scale(kScaleWidth, kImageHeight, Greys());
+  DrawVerticalScale(scale, 0, labels);
+  Blit(plot, l.scale_left, l.image_top, scale);
+  plot.TextOut(l.scale_left + kTickLength + 2, l.image_top - text_height - 2, "Hz");
+
+  IndexedBitmap strip(kImageWidth + 1 + kScaleWidth, l.height - l.time_top - kMargin, Greys());
+  DrawTimeStrip(strip, 0, columns, utc);
+  Blit(plot, l.image_left, l.time_top, strip);
+
+  DrawGreyBar(plot, l, settings.gain);
+  return plot;
+}

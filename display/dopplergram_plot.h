@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "display/column_times.h"
+#include "picture/indexed_bitmap.h"
+
+// The dopplergram as a picture to share: its spectrum rows framed, with a
+// frequency scale in hertz beside them, the time strip under them, a bar of
+// its greys in dB and two title lines (the span covered with the settings,
+// then the user's title). 256 greys, like the dopplergram itself.
+
+// Where the parts lie, for text cells of this height (the picture font's).
+struct DopplergramPlotLayout {
+  int width = 0;
+  int height = 0;
+  int title_top = 0;   // two lines of text
+  int image_left = 0;  // the dopplergram's column 0 and row 0
+  int image_top = 0;
+  int scale_left = 0;  // the frequency scale, right of the frame
+  int time_top = 0;    // the time strip, under the frame
+  int bar_left = 0;    // the grey bar, its top at image_top
+  int bar_width = 0;
+};
+DopplergramPlotLayout GetDopplergramPlotLayout(int text_height);
+
+// The plot of the columns shown in dopplergram (the view's picture), drawn
+// with the settings of the newest column (current when there is none). When
+// the columns were drawn with different settings the second line says so,
+// since the scales then hold for the newest ones only.
+IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
+                              const ColumnSettings& current, std::string_view title, bool utc,
+                              std::string_view separator);
+
+// The level in dB that grey g (0 black .. 255 white) of the dopplergram
+// stands for at this display gain (steps of 10 dB).
+double GreyLevelDb(int grey, Extended gain);

@@ -1,0 +1,47 @@
+#include "display/plot_texts.h"
+
+#include <cstdio>
+
+#include "dsp/number_text.h"
+
+namespace {
+
+// Seconds a tick lasts: 256 samples at 8000 a second.
+constexpr Extended kSecondsPerTick = 0.032L;
+
+std::string DateText(const LocalTime& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year % 10000, t.month % 100, t.day % 100);
+  return text;
+}
+
+std::string ClockText(const LocalTime& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+  return text;
+}
+
+}  // namespace
+
+std::string SpanText(const LocalTime& first_time, const LocalTime& last_time, bool utc) {
+  const LocalTime first = InZone(first_time, utc);
+  const LocalTime last = InZone(last_time, utc);
+  std::string text = DateText(first) + " " + ClockText(first) + " to ";
+  if (DateText(last) != DateText(first)) text += DateText(last) + " ";
+  return text + ClockText(last) + " " + ZoneName(utc);
+}
+
+std::string FrequencyText(Extended hz, std::string_view separator) {
+  std::string text = FormatFixed(hz, 4, separator);
+  // Keep two decimals: "1600.00", as the centre-frequency box shows it.
+  for (int dropped = 0; dropped < 2 && text.back() == '0'; ++dropped) text.pop_back();
+  return text;
+}
+
+std::string SettingsText(const ColumnSettings& s, std::string_view separator) {
+  return "Centre " + FrequencyText(s.centre, separator) + " Hz  Width " +
+         FormatGeneral(s.output_rate * 0.8L, separator) + " Hz  Interval " +
+         std::to_string(s.interval) + " (" +
+         FormatFixed(Extended(s.interval) * kSecondsPerTick, 3, separator) + " s)  Gain " +
+         FormatGeneral(s.gain * 10, separator) + " dB";
+}

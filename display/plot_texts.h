@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "display/column_times.h"
+
+// The texts that say what a picture covers, for its plots and annotations.
+
+// "2026-12-16 23:59:20 to 2026-12-17 00:16:12 UTC"; the second date is left
+// out when it is the first's; "local" instead of "UTC" for local times.
+std::string SpanText(const LocalTime& first, const LocalTime& last, bool utc);
+
+// "Centre 1000.25 Hz  Width 10 Hz  Interval 40 (1.280 s)  Gain 0 dB": the
+// centre exact to four decimals (at least two), the width, the ticks per
+// column and what they last, the display gain.
+std::string SettingsText(const ColumnSettings& settings, std::string_view separator);
+
+// A frequency with four decimals, trailing zeros dropped down to two.
+std::string FrequencyText(Extended hz, std::string_view separator);
