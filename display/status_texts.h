@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dsp/extended.h"
+
+// The texts of the window's status bar: what the receiver measures and what
+// the unattended outputs are doing.
+
+// Decimals of the refined peak for a scan whose output rate is this: the
+// last digit no coarser than a thousandth of a bin, and no finer than a
+// tenth of a millihertz (4 decimals in the narrow widths, 2 at 3200 Hz).
+int FinePeakDecimals(Extended output_rate);
+
+// "Peak 1000.3021 Hz"
+std::string FinePeakText(Extended hz, Extended output_rate, std::string_view separator);
+// "Noise floor -12.3 dB"
+std::string NoiseFloorText(Extended db, std::string_view separator);
+// "Auto-save off", "Auto-save on, 3 pictures saved"
+std::string AutoSaveText(bool on, int pictures_saved);
+// "Peak log on", "Peak log off"
+std::string PeakLogText(bool on);
+// "No input lost", "1 input sample lost", "512 input samples lost"
+std::string SamplesLostText(std::uint64_t samples);

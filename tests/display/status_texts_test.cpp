@@ -1,0 +1,36 @@
+#include "display/status_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FinePeakDecimals, AThousandthOfABinAtMostATenthOfAMillihertz) {
+  const struct {
+    Extended output_rate;  // the scan width is 0.8 of it
+    int decimals;
+  } cases[] = {
+      {4000, 2},   // 3200 Hz: bins of 15.6 Hz, a thousandth 0.016 Hz
+      {2000, 3},   // 1600 Hz: 0.0078 Hz
+      {500, 3},    // 400 Hz: 0.0020 Hz
+      {125, 4},    // 100 Hz: 0.00049 Hz
+      {100, 4},    // 80 Hz, the first narrow width
+      {3.125, 4},  // 2.5 Hz: 0.012 mHz, shown to 0.1 mHz
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FinePeakDecimals(c.output_rate), c.decimals) << double(c.output_rate);
+}
+
+TEST(StatusTexts, SayWhatIsMeasuredAndWhatRuns) {
+  EXPECT_EQ(FinePeakText(1000.30214L, 12.5, "."), "Peak 1000.3021 Hz");
+  EXPECT_EQ(FinePeakText(1612.346L, 4000, ","), "Peak 1612,35 Hz");
+  EXPECT_EQ(NoiseFloorText(-12.34L, "."), "Noise floor -12.3 dB");
+  EXPECT_EQ(AutoSaveText(false, 4), "Auto-save off");
+  EXPECT_EQ(AutoSaveText(true, 1), "Auto-save on, 1 picture saved");
+  EXPECT_EQ(AutoSaveText(true, 0), "Auto-save on, 0 pictures saved");
+  EXPECT_EQ(PeakLogText(true), "Peak log on");
+  EXPECT_EQ(SamplesLostText(0), "No input lost");
+  EXPECT_EQ(SamplesLostText(1), "1 input sample lost");
+  EXPECT_EQ(SamplesLostText(512), "512 input samples lost");
+}
+
+}  // namespace
