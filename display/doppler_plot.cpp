@@ -37,11 +37,7 @@ constexpr std::int64_t kTimeSteps[] = {
 
 void FrameArea(IndexedBitmap& plot, const DopplerPlotFrame& f) {
   plot.SetPenColor(kBlack);
-  plot.MoveTo(f.left - 1, f.top - 1);
-  plot.LineTo(f.left + f.area_width, f.top - 1);
-  plot.LineTo(f.left + f.area_width, f.top + f.area_height);
-  plot.LineTo(f.left - 1, f.top + f.area_height);
-  plot.LineTo(f.left - 1, f.top - 1);
+  plot.FrameRect(f.left - 1, f.top - 1, f.left + f.area_width + 1, f.top + f.area_height + 1);
 }
 
 void DrawFrequencyAxis(IndexedBitmap& plot, const DopplerPlotFrame& f, std::string_view separator) {

@@ -25,25 +25,15 @@ constexpr int kScaleSpacing = 32;
 // 255 / 42.7 log-power units (about 60 dB) span white to black.
 constexpr double kGreyScale = 42.7;
 
-std::vector<Rgb> Greys() {
-  std::vector<Rgb> palette(256);
-  for (int g = 0; g < 256; ++g) palette[g] = Grey(g);
-  return palette;
-}
-
 void Blit(IndexedBitmap& to, int left, int top, const IndexedBitmap& from) {
   for (int y = 0; y < from.Height(); ++y)
     for (int x = 0; x < from.Width(); ++x) to.SetPixel(left + x, top + y, from.GetPixel(x, y));
 }
 
-// The rectangle's outline just outside the area (left, top, width, height).
+// The outline just outside the area (left, top, width, height).
 void Frame(IndexedBitmap& plot, int left, int top, int width, int height) {
   plot.SetPenColor(kBlack);
-  plot.MoveTo(left - 1, top - 1);
-  plot.LineTo(left + width, top - 1);
-  plot.LineTo(left + width, top + height);
-  plot.LineTo(left - 1, top + height);
-  plot.LineTo(left - 1, top - 1);
+  plot.FrameRect(left - 1, top - 1, left + width + 1, top + height + 1);
 }
 
 // The grey bar: white at the bottom (level 0 of the picture's code) to black
@@ -94,10 +84,9 @@ DopplergramPlotLayout GetDopplergramPlotLayout(int text_height) {
 IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
                               const ColumnSettings& current, std::string_view title, bool utc,
                               std::string_view separator) {
-  IndexedBitmap plot(1, 1, Greys());
-  const int text_height = plot.TextHeight();
+  const int text_height = IndexedBitmap(1, 1, {kWhite}).TextHeight();
   const DopplergramPlotLayout l = GetDopplergramPlotLayout(text_height);
-  plot = IndexedBitmap(l.width, l.height, Greys());
+  IndexedBitmap plot(l.width, l.height, IndexedBitmap::GreyPalette());
   const ColumnSettings& settings = columns.Empty() ? current : columns.Newest().settings;
 
   std::string first_line = SettingsText(settings, separator);
@@ -128,12 +117,13 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
       labels.push_back(std::move(label));
     }
   }
-  IndexedBitmap scale(kScaleWidth, kImageHeight, Greys());
+  IndexedBitmap scale(kScaleWidth, kImageHeight, IndexedBitmap::GreyPalette());
   DrawVerticalScale(scale, 0, labels);
   Blit(plot, l.scale_left, l.image_top, scale);
   plot.TextOut(l.scale_left + kTickLength + 2, l.image_top - text_height - 2, "Hz");
 
-  IndexedBitmap strip(kImageWidth + 1 + kScaleWidth, l.height - l.time_top - kMargin, Greys());
+  IndexedBitmap strip(kImageWidth + 1 + kScaleWidth, l.height - l.time_top - kMargin,
+                      IndexedBitmap::GreyPalette());
   DrawTimeStrip(strip, 0, columns, utc);
   Blit(plot, l.image_left, l.time_top, strip);
 

@@ -63,9 +63,13 @@ IndexedBitmap IndexedBitmap::SpectrumPicture() {
 }
 
 IndexedBitmap IndexedBitmap::DopplergramPicture() {
+  return IndexedBitmap(kDopplergramWidth, kDopplergramHeight, GreyPalette());
+}
+
+std::vector<Rgb> IndexedBitmap::GreyPalette() {
   std::vector<Rgb> palette(256);
   for (int g = 0; g < 256; ++g) palette[g] = Grey(g);
-  return IndexedBitmap(kDopplergramWidth, kDopplergramHeight, std::move(palette));
+  return palette;
 }
 
 std::uint8_t IndexedBitmap::IndexOf(Rgb colour) const {
@@ -215,6 +219,14 @@ void IndexedBitmap::FillRect(int left, int top, int right, int bottom) {
   if (left >= right || top >= bottom) return;
   for (int y = top; y < bottom; ++y)
     std::memset(&pixels_[std::size_t(y) * width_ + left], brush_, std::size_t(right - left));
+}
+
+void IndexedBitmap::FrameRect(int left, int top, int right, int bottom) {
+  MoveTo(left, top);
+  LineTo(right - 1, top);
+  LineTo(right - 1, bottom - 1);
+  LineTo(left, bottom - 1);
+  LineTo(left, top);
 }
 
 void IndexedBitmap::CopyRect(int dx, int dy, int sx, int sy, int width, int height) {

@@ -33,6 +33,8 @@ class IndexedBitmap {
   static IndexedBitmap SpectrumPicture();
   // 794 x 237, 256 greys: entry g is (g, g, g).
   static IndexedBitmap DopplergramPicture();
+  // The dopplergram's palette of 256 greys.
+  static std::vector<Rgb> GreyPalette();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -59,6 +61,9 @@ class IndexedBitmap {
 
   // Left and top included, right and bottom excluded; with the brush.
   void FillRect(int left, int top, int right, int bottom);
+  // The outline of the area FillRect would fill, with the pen, which is left
+  // at (left, top).
+  void FrameRect(int left, int top, int right, int bottom);
   // Copies the width x height block at (sx, sy) to (dx, dy); the two may overlap.
   void CopyRect(int dx, int dy, int sx, int sy, int width, int height);
 

@@ -241,6 +241,17 @@ TEST(FillRect, IncludesLeftAndTopAndExcludesRightAndBottom) {
   }
 }
 
+TEST(FrameRect, OutlinesTheAreaFillRectFillsAndLeavesThePenAtItsCorner) {
+  IndexedBitmap picture = BlackAndWhite();
+  picture.FrameRect(2, 3, 6, 7);
+  PixelSet expected;
+  for (int x = 2; x < 6; ++x) expected.insert({x, 3}), expected.insert({x, 6});
+  for (int y = 3; y < 7; ++y) expected.insert({2, y}), expected.insert({5, y});
+  EXPECT_EQ(BlackPixels(picture), expected);
+  picture.LineTo(2, 0);
+  EXPECT_EQ(picture.GetPixel(2, 2), kBlack);
+}
+
 // Every pixel a different grey, so that each moved pixel shows where it came from.
 IndexedBitmap Numbered(int width, int height) {
   IndexedBitmap picture(width, height, IndexedBitmap::DopplergramPicture().Palette());
