@@ -14,17 +14,14 @@
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 #include "picture/qt_picture_font.h"
+#include "tests/display/display_fakes.h"
 #include "tests/display/picture_text.h"
 
 namespace {
 
-LocalTime At(int hour, int minute) {
-  LocalTime t;
-  t.year = 2026;
-  t.month = 12;
-  t.day = 17;
-  t.hour = hour;
-  t.minute = minute;
+// At UTC+1.
+LocalTime AtPlusOne(int hour, int minute) {
+  LocalTime t = At(hour, minute);
   t.utc_offset_seconds = 3600;
   return t;
 }
@@ -43,7 +40,7 @@ class DopplerPlotTest : public testing::Test {
  protected:
   void SetUp() override {
     SetPictureFont(&font_);
-    const std::int64_t start = WallMilliseconds(At(7, 0));
+    const std::int64_t start = WallMilliseconds(AtPlusOne(7, 0));
     for (std::int64_t t = 0; t <= kHourMs; t += 1280) {
       LocalTime time = FromWallMilliseconds(start + t);
       time.utc_offset_seconds = 3600;
@@ -112,7 +109,7 @@ TEST_F(DopplerPlotTest, DrawsTheTrackWhereItsTimesAndFrequenciesAre) {
 
 TEST_F(DopplerPlotTest, TimesInUtcAreLabelledSo) {
   std::vector<DopplerPoint> utc;
-  const std::int64_t start = WallMilliseconds(At(7, 0));
+  const std::int64_t start = WallMilliseconds(AtPlusOne(7, 0));
   for (int i = 0; i <= 60; ++i) {
     LocalTime time = FromWallMilliseconds(start + i * 60'000);
     time.utc_offset_seconds = 3600;
@@ -163,8 +160,8 @@ TEST(TimeLabelStep, TheShortestRoundStepThatLeavesRoomForItsLabels) {
       {30 * 86'400'000LL, 4 * 86'400'000LL},  // days beyond the table
   };
   for (const Case& c : cases) EXPECT_EQ(TimeLabelStep(c.span_ms, 800, 90), c.step) << c.span_ms;
-  EXPECT_EQ(TimeLabelText(WallMilliseconds(At(7, 5)) + 30'000, 10'000), "07:05:30");
-  EXPECT_EQ(TimeLabelText(WallMilliseconds(At(7, 5)) + 30'000, 600'000), "07:05");
+  EXPECT_EQ(TimeLabelText(WallMilliseconds(AtPlusOne(7, 5)) + 30'000, 10'000), "07:05:30");
+  EXPECT_EQ(TimeLabelText(WallMilliseconds(AtPlusOne(7, 5)) + 30'000, 600'000), "07:05");
 }
 
 }  // namespace

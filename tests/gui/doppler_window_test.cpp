@@ -13,17 +13,13 @@
 
 #include "display/column_times.h"
 #include "picture/qt_picture_font.h"
+#include "tests/display/display_fakes.h"
 
 namespace {
 
-LocalTime At(int hour, int minute, int second = 0) {
-  LocalTime t;
-  t.year = 2026;
-  t.month = 12;
-  t.day = 17;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
+// At UTC+1.
+LocalTime AtPlusOne(int hour, int minute) {
+  LocalTime t = At(hour, minute);
   t.utc_offset_seconds = 3600;
   return t;
 }
@@ -33,7 +29,7 @@ LocalTime At(int hour, int minute, int second = 0) {
 class DopplerWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::int64_t start = WallMilliseconds(At(6, 0));
+    const std::int64_t start = WallMilliseconds(AtPlusOne(6, 0));
     for (std::int64_t t = 0; t <= 2 * 3'600'000; t += 1280) {
       LocalTime time = FromWallMilliseconds(start + t);
       time.utc_offset_seconds = 3600;
@@ -58,7 +54,7 @@ TEST_F(DopplerWindowTest, FitsTheTrackAndLabelsTheAxesInTime) {
   EXPECT_TRUE(window_.following());
   EXPECT_EQ(window_.keptPoints(), 5626);
   // The two hours, the track's hertz (not the stray's).
-  EXPECT_DOUBLE_EQ(window_.timeAxis()->min(), double(WallMilliseconds(At(6, 0))));
+  EXPECT_DOUBLE_EQ(window_.timeAxis()->min(), double(WallMilliseconds(AtPlusOne(6, 0))));
   EXPECT_NEAR(TimeSpan(), 7'200'000, 1280);
   EXPECT_LT(window_.frequencyAxis()->min(), 1000.02);
   EXPECT_GT(window_.frequencyAxis()->max(), 1000.98);
@@ -76,10 +72,10 @@ TEST_F(DopplerWindowTest, FitsTheTrackAndLabelsTheAxesInTime) {
 
 TEST_F(DopplerWindowTest, UtcTimesOnTheAxis) {
   DopplerWindow utc(true);
-  utc.addPoint(At(7, 0), 1000);
-  utc.addPoint(At(7, 30), 1000.5L);
+  utc.addPoint(AtPlusOne(7, 0), 1000);
+  utc.addPoint(AtPlusOne(7, 30), 1000.5L);
   utc.fitAll();
-  EXPECT_DOUBLE_EQ(utc.timeAxis()->min(), double(WallMilliseconds(At(6, 0))));
+  EXPECT_DOUBLE_EQ(utc.timeAxis()->min(), double(WallMilliseconds(AtPlusOne(6, 0))));
   EXPECT_EQ(utc.timeAxis()->titleText(), QStringLiteral("Time (UTC)"));
 }
 
@@ -103,7 +99,7 @@ TEST_F(DopplerWindowTest, ZoomsPansAndFitsAgain) {
 
   // New points do not move a view the user chose.
   const double chosen = window_.timeAxis()->min();
-  window_.addPoint(At(8, 1), 1001);
+  window_.addPoint(AtPlusOne(8, 1), 1001);
   QTest::qWait(700);
   EXPECT_EQ(window_.timeAxis()->min(), chosen);
 
@@ -111,7 +107,7 @@ TEST_F(DopplerWindowTest, ZoomsPansAndFitsAgain) {
   EXPECT_TRUE(window_.following());
   EXPECT_NEAR(TimeSpan(), 7'260'000, 1280);
   // Following again: the next point widens the view after the refresh.
-  window_.addPoint(At(8, 2), 1001);
+  window_.addPoint(AtPlusOne(8, 2), 1001);
   QTest::qWait(700);
   EXPECT_NEAR(TimeSpan(), 7'320'000, 1280);
 }
