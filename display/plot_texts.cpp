@@ -31,6 +31,17 @@ std::string SpanText(const LocalTime& first_time, const LocalTime& last_time, bo
   return text + ClockText(last) + " " + ZoneName(utc);
 }
 
+std::string SpanAnnotation(const LocaleTexts& locale, const LocalTime& first, const LocalTime& last,
+                           const ColumnSettings& settings, std::string_view title) {
+  const std::string separator = locale.DecimalSeparator();
+  const bool same_day =
+      first.year == last.year && first.month == last.month && first.day == last.day;
+  return locale.DateTimeText(first) + " to " +
+         (same_day ? locale.LongTime(last) : locale.DateTimeText(last)) + "  Centre " +
+         FormatFixed(settings.centre, 2, separator) + " Hz  Width " +
+         FormatGeneral(settings.output_rate * 0.8L, separator) + " Hz  " + std::string(title);
+}
+
 std::string FrequencyText(Extended hz, std::string_view separator) {
   std::string text = FormatFixed(hz, 4, separator);
   // Keep two decimals: "1600.00", as the centre-frequency box shows it.

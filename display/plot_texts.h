@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "display/column_times.h"
+#include "display/locale_texts.h"
 
 // The texts that say what a picture covers, for its plots and annotations.
 
@@ -15,6 +16,13 @@ std::string SpanText(const LocalTime& first, const LocalTime& last, bool utc);
 // centre exact to four decimals (at least two), the width, the ticks per
 // column and what they last, the display gain.
 std::string SettingsText(const ColumnSettings& settings, std::string_view separator);
+
+// The annotation of an auto-saved picture, in the form Save Dopplergram
+// writes but stating the span the picture covers and the settings its
+// columns were drawn with: "17/12/2026 07:00:00 to 07:16:54  Centre
+// 1000.25 Hz  Width 10 Hz  Night run" (the second date only when it differs).
+std::string SpanAnnotation(const LocaleTexts& locale, const LocalTime& first, const LocalTime& last,
+                           const ColumnSettings& settings, std::string_view title);
 
 // A frequency with four decimals, trailing zeros dropped down to two.
 std::string FrequencyText(Extended hz, std::string_view separator);
