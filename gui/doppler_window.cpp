@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "display/column_times.h"
 #include "display/frequency_scale.h"
 #include "gui/error_report.h"
+#include "picture/replace_file.h"
 
 namespace {
 
@@ -343,29 +343,25 @@ void DopplerWindow::keyPressEvent(QKeyEvent* event) {
 
 std::optional<std::string> DopplerWindow::saveChart(const QString& path) {
   const std::string name = QFile::encodeName(path).toStdString();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return "Cannot write " + name + ": " + file.errorString().toStdString();
-  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   if (EndsWithSvg(path)) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(view_->size());
     svg.setViewBox(QRect(QPoint(0, 0), view_->size()));
     svg.setTitle(chart_->title());
     QPainter painter;
-    if (!painter.begin(&svg)) {
-      file.cancelWriting();
-      return "Cannot write " + name + ": the drawing could not be made";
-    }
+    if (!painter.begin(&svg)) return "Cannot write " + name + ": the drawing could not be made";
     view_->render(&painter);
     painter.end();
-  } else if (!view_->grab().toImage().save(&file, "PNG")) {
-    file.cancelWriting();
+  } else if (!view_->grab().toImage().save(&buffer, "PNG")) {
     return "Cannot write " + name + ": the picture could not be encoded";
   }
-  if (!file.commit()) return "Cannot write " + name + ": " + file.errorString().toStdString();
-  return std::nullopt;
+  // A name the user picked: a link there is followed, as the Save dialog does.
+  return SaveFile(name, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                  LinkAtName::Follow);
 }
 
 void DopplerWindow::saveWithDialog() {

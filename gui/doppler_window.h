@@ -43,8 +43,8 @@ class DopplerWindow : public QWidget {
   void panBy(double dx, double dy);
 
   // Writes the chart as it is shown: SVG when the name ends in ".svg" (any
-  // letter case), else PNG. The file appears whole or not at all. Returns
-  // the message on failure.
+  // letter case), else PNG. The file appears whole or not at all, as the
+  // pictures' files do. Returns the message on failure.
   [[nodiscard]] std::optional<std::string> saveChart(const QString& path);
   // The Save button: asks for a name and saves, telling a failure in a box.
   void saveWithDialog();
