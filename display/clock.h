@@ -20,6 +20,7 @@ struct LocalTime {
     return ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond;
   }
   bool IsMidnight() const { return MillisecondOfDay() == 0; }
+  bool operator==(const LocalTime&) const = default;
 };
 
 inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;

@@ -2,6 +2,12 @@
 
 #include <chrono>
 
+#include "dsp/receiver.h"
+
+ColumnSettings ColumnSettingsOf(const Receiver& receiver) {
+  return {receiver.CentreFreq(), receiver.OutputRate(), receiver.Gain(), receiver.Interval()};
+}
+
 void ColumnTimes::Push(const ColumnStamp& column) {
   if (size_ == kCapacity) {
     before_first_ = ring_[start_].time;

@@ -7,6 +7,8 @@
 #include "display/clock.h"
 #include "dsp/extended.h"
 
+class Receiver;
+
 // The receiver settings a dopplergram column was drawn with.
 struct ColumnSettings {
   Extended centre = 0;       // CentreFreq, Hz
@@ -16,6 +18,9 @@ struct ColumnSettings {
 
   bool operator==(const ColumnSettings&) const = default;
 };
+
+// The settings the receiver draws its columns with now.
+ColumnSettings ColumnSettingsOf(const Receiver& receiver);
 
 // One column as the dopplergram shows it: when it was drawn and with what.
 struct ColumnStamp {

@@ -47,6 +47,7 @@ void DopplergramView::Clear() {
   picture_.SetBrushColor(kWhite);
   StartupClear();
   column_x_ = 0;
+  columns_.Clear();
 }
 
 void DopplergramView::DrawDopplerColumn() {
@@ -97,6 +98,7 @@ void DopplergramView::DrawDopplerColumn() {
 
   last_column_time_ = TimeOfDay(now);
   column_x_ = static_cast<std::uint16_t>(x + 1);
+  columns_.Push({now, ColumnSettingsOf(r)});
   window_.DopplergramColumnDrawn(changed_left, x, scrolled);
   window_.DopplerColumnDrawn(now);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "display/clock.h"
+#include "display/column_times.h"
 #include "display/display_window.h"
 #include "display/locale_texts.h"
 #include "dsp/receiver.h"
@@ -20,6 +21,7 @@ class DopplergramView {
   static constexpr int kViewWidth = 792;  // W: the columns that take spectra
   static constexpr int kViewHeight = 237;
   static constexpr int kTitleWidthLimit = 525;
+  static_assert(ColumnTimes::kCapacity == kViewWidth);
 
   DopplergramView(Receiver& receiver, DisplayWindow& window, const Clock& clock,
                   const LocaleTexts& locale);
@@ -40,6 +42,9 @@ class DopplergramView {
   // Where the next column goes, 0 to kViewWidth; at kViewWidth the picture
   // scrolls first.
   std::uint16_t ColumnX() const { return column_x_; }
+  // When and with what settings each column shown was drawn, column 0 the
+  // leftmost: what the scales, the time strip and the plots say of them.
+  const ColumnTimes& Columns() const { return columns_; }
   void SetColumnX(std::uint16_t x) { column_x_ = x; }
   // The time of day (a fraction of a day) of the last column: the marks of
   // the next one are for the minutes and hours turned since.
@@ -70,4 +75,5 @@ class DopplergramView {
   IndexedBitmap picture_;
   std::uint16_t column_x_ = 0;
   Extended last_column_time_ = 0;
+  ColumnTimes columns_;
 };

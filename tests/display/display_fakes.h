@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -137,3 +138,10 @@ class ViewTest : public testing::Test {
  private:
   const PictureFont* previous_font_ = nullptr;
 };
+
+inline void PrintTo(const LocalTime& t, std::ostream* os) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d%+d s", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, t.millisecond, t.utc_offset_seconds);
+  *os << text;
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -227,6 +228,38 @@ TEST_F(DopplergramViewTest, FullPictureScrollsOneColumnAndDrawsAtTheLastColumn) 
   EXPECT_EQ(view_.ColumnX(), 792);
   EXPECT_EQ(Picture().GetPixel(790, 0), Grey(212));
   EXPECT_EQ(Picture().GetPixel(789, 0), Grey(127));
+}
+
+// What the scales and plots say of a column comes from this record, so it
+// must follow the picture: a stamp per column drawn, the oldest pushed out
+// as the picture scrolls, none after Clear.
+TEST_F(DopplergramViewTest, ColumnsRecordTheTimeAndSettingsOfEachColumnShown) {
+  for (int n = 0; n < 800; ++n) {
+    Settings().CentreFreq = n < 400 ? 1600 : 1000.25L;
+    Settings().Gain = n < 700 ? 0 : 2;
+    clock_.now = At(7, n / 60, n % 60);
+    view_.DrawDopplerColumn();
+  }
+  const ColumnTimes& columns = view_.Columns();
+  ASSERT_EQ(columns.Size(), 792);
+  // Columns 0..7 scrolled out: column 0 now shows the ninth drawn.
+  EXPECT_EQ(columns.At(0).time, At(7, 0, 8));
+  EXPECT_EQ(columns.BeforeFirst(), std::optional(At(7, 0, 7)));
+  EXPECT_EQ(columns.Newest().time, At(7, 13, 19));
+  const ColumnSettings first{1600, 4000, 0, 1};
+  const ColumnSettings last{1000.25L, 4000, 2, 1};
+  EXPECT_EQ(columns.At(391).settings, first);
+  EXPECT_EQ(columns.At(392).settings.centre, 1000.25L);
+  EXPECT_EQ(columns.Newest().settings, last);
+  EXPECT_FALSE(columns.SettingsUniform());
+
+  view_.Clear();
+  EXPECT_TRUE(view_.Columns().Empty());
+  EXPECT_EQ(view_.Columns().BeforeFirst(), std::optional(At(7, 13, 19)));
+  clock_.now = At(8, 0);
+  view_.DrawDopplerColumn();
+  ASSERT_EQ(view_.Columns().Size(), 1);
+  EXPECT_EQ(view_.Columns().At(0).time, At(8, 0));
 }
 
 TEST_F(DopplergramViewTest, ClearingLeavesWhiteWithTheSeparator) {
