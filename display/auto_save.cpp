@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "display/dopplergram_plot.h"
+#include "display/plot_texts.h"
 #include "dsp/quoted_name.h"
 #include "picture/exclusive_file.h"
 #include "picture/picture_file.h"
@@ -31,6 +33,8 @@ AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const Doppl
                    const DisplayWindow& window, const LocaleTexts& locale)
     : folder_(std::move(folder)),
       png_(png),
+      receiver_(receiver),
+      locale_(locale),
       window_(window),
       view_(receiver, window_, clock_, locale) {
   // The view's next column is compared with its last one; the series'
@@ -39,12 +43,23 @@ AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const Doppl
   view_.Clear();
 }
 
+void AutoSave::WritePlots(bool utc) {
+  plots_ = true;
+  utc_ = utc;
+}
+
 std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::string_view title) {
-  if (view_.ColumnX() == 0) first_time_ = time;
+  // A picture holds the columns of one setting: its caption and its plot's
+  // scales are then true of every one of them.
+  std::optional<std::string> failure;
+  const ColumnTimes& columns = view_.Columns();
+  if (!columns.Empty() && !(columns.Newest().settings == ColumnSettingsOf(receiver_)))
+    failure = Write(title);
   clock_.now = time;
   view_.DrawDopplerColumn();
-  if (view_.ColumnX() < DopplergramView::kViewWidth) return std::nullopt;
-  return Write(title);
+  if (view_.ColumnX() < DopplergramView::kViewWidth) return failure;
+  std::optional<std::string> full = Write(title);
+  return failure ? failure : full;
 }
 
 std::optional<std::string> AutoSave::Finish(std::string_view title) {
@@ -54,32 +69,59 @@ std::optional<std::string> AutoSave::Finish(std::string_view title) {
 
 std::optional<std::string> AutoSave::Write(std::string_view title) {
   namespace fs = std::filesystem;
-  const std::string stem = (fs::path(folder_) / AutoSaveName(first_time_)).string();
+  const ColumnTimes& columns = view_.Columns();
+  const ColumnSettings& settings = columns.At(0).settings;
+  const std::string stem = (fs::path(folder_) / AutoSaveName(columns.At(0).time)).string();
   const char* extension = png_ ? ".png" : ".bmp";
+  std::optional<IndexedBitmap> plot;
+  if (plots_) {
+    plot = DopplergramPlot(view_.Picture(), columns, settings, title, utc_,
+                           locale_.DecimalSeparator());
+  }
+  std::string taken_stem = stem;
   std::string path = stem + extension;
   // The picture goes to a temporary of its own and then takes the first free
   // name: a clock set back (or the hour repeated at the end of summer time)
   // must not overwrite an earlier picture of the series, and whatever else
-  // stands under a name, a link too, is left as it is.
+  // stands under a name, a link too, is left as it is. A name whose plot's
+  // name is taken is passed over, so that the two keep one stem.
   const auto write_new = [&](const IndexedBitmap& picture, const std::string& name) {
     std::string bytes;
     if (std::optional<std::string> failure = EncodePictureFile(picture, name, bytes))
       return failure;
     ExclusiveFile file{fs::path(name)};
     file.Write(bytes);
-    for (int n = 2; !file.TakeName(path); ++n) {
-      if (file.Error() != 0) return std::optional<std::string>(WriteFailure(path, file.Error()));
-      path = stem + "-" + std::to_string(n) + extension;
+    for (int n = 2;; ++n) {
+      std::error_code error;
+      if (!plots_ || !fs::exists(fs::symlink_status(taken_stem + kPlotSuffix, error))) {
+        if (file.TakeName(path)) break;
+        if (file.Error() != 0) return std::optional<std::string>(WriteFailure(path, file.Error()));
+      }
+      taken_stem = stem + "-" + std::to_string(n);
+      path = taken_stem + extension;
     }
     return std::optional<std::string>();
   };
-  const std::optional<std::string> failure = view_.Save(path, title, write_new);
+  const std::string annotation =
+      SpanAnnotation(locale_, columns.At(0).time, columns.Newest().time, settings, title);
+  std::optional<std::string> failure = view_.SaveAnnotated(path, annotation, write_new);
   if (!failure) {
     ++pictures_written_;
     last_file_ = path;
+    if (plot) failure = WritePlot(*plot, taken_stem + kPlotSuffix);
   }
   // Even after a failed write the series starts afresh: a picture that
   // cannot be written is reported and lost, the run goes on.
   view_.Clear();
   return failure;
+}
+
+std::optional<std::string> AutoSave::WritePlot(const IndexedBitmap& plot, const std::string& path) {
+  std::string bytes;
+  if (std::optional<std::string> failure = EncodePictureFile(plot, path, bytes)) return failure;
+  ExclusiveFile file{std::filesystem::path(path)};
+  file.Write(bytes);
+  // Taken since its picture's name was chosen: the plot is the one lost.
+  if (!file.TakeName(path)) return WriteFailure(path, file.Error() != 0 ? file.Error() : EEXIST);
+  return std::nullopt;
 }

@@ -12,9 +12,11 @@
 // Auto-save: a series of dopplergram pictures in which every column drawn
 // appears exactly once. The series keeps a picture of its own, drawn column
 // for column with the view, so that clearing or scrolling the view loses
-// nothing from it: each time 792 columns are in it, and once more at the end,
-// it is annotated as Save Dopplergram annotates and written to the folder as
-// YYYYMMDD-HHMMSS.bmp (or .png), named by the time of its first column.
+// nothing from it: each time 792 columns are in it, when the centre, width,
+// gain or interval changes, and once more at the end, it is written to the
+// folder as YYYYMMDD-HHMMSS.bmp (or .png), named by the time of its first
+// column. Its annotation states the span it covers and the settings all its
+// columns were drawn with.
 class AutoSave {
  public:
   // The series draws the receiver's spectra as the shown view does, with the
@@ -25,8 +27,14 @@ class AutoSave {
 
   const std::string& Folder() const { return folder_; }
 
+  // Beside each picture, its plot (DopplergramPlot) as STEM-plot.png, the
+  // stem being the picture's name without its extension; times in UTC when
+  // utc is set.
+  void WritePlots(bool utc);
+
   // After the view has drawn a column at this time (from the same spectrum).
-  // Writes a picture when it completes one; returns the message of a failed
+  // Writes a picture when it completes one, or first the one before when
+  // this column's settings differ from its; returns the message of a failed
   // write (that picture is lost, the series goes on).
   std::optional<std::string> ColumnDrawn(const LocalTime& time, std::string_view title);
 
@@ -60,13 +68,17 @@ class AutoSave {
   };
 
   std::optional<std::string> Write(std::string_view title);
+  std::optional<std::string> WritePlot(const IndexedBitmap& plot, const std::string& path);
 
   std::string folder_;
   bool png_;
+  bool plots_ = false;
+  bool utc_ = false;
+  const Receiver& receiver_;
+  const LocaleTexts& locale_;
   FixedClock clock_;
   SeriesWindow window_;
   DopplergramView view_;
-  LocalTime first_time_;
   int pictures_written_ = 0;
   std::string last_file_;
 };
@@ -74,6 +86,9 @@ class AutoSave {
 // Why auto-save cannot write into folder (missing, not a folder, read-only);
 // nothing when it can.
 std::optional<std::string> AutoSaveFolderProblem(const std::string& folder);
+
+// What follows a picture's stem in the name of its plot.
+inline constexpr const char* kPlotSuffix = "-plot.png";
 
 // "20261217-070000" for 2026-12-17 07:00:00.
 std::string AutoSaveName(const LocalTime& time);

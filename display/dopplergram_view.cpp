@@ -139,7 +139,12 @@ std::optional<std::string> DopplergramView::Save(const std::string& path, std::s
 
 std::optional<std::string> DopplergramView::Save(const std::string& path, std::string_view title,
                                                  const PictureWriter& write) {
-  const std::string annotation = Annotation(title);
+  return SaveAnnotated(path, Annotation(title), write);
+}
+
+std::optional<std::string> DopplergramView::SaveAnnotated(const std::string& path,
+                                                          std::string_view annotation,
+                                                          const PictureWriter& write) {
   picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
   picture_.TextOut(3, kAnnotationTop, annotation);
   window_.PicturesChanged(false, true);

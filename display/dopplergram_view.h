@@ -62,6 +62,10 @@ class DopplergramView {
   // The same with the picture handed to write instead (the renderer, auto-save).
   [[nodiscard]] std::optional<std::string> Save(const std::string& path, std::string_view title,
                                                 const PictureWriter& write);
+  // Writes the picture with this annotation in place of the one Save makes.
+  [[nodiscard]] std::optional<std::string> SaveAnnotated(const std::string& path,
+                                                         std::string_view annotation,
+                                                         const PictureWriter& write);
 
   // Whether a key with this character code may reach the title
   // box whose text is current_text; a refused key beeps.

@@ -4,10 +4,15 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "display/dopplergram_plot.h"
 #include "tests/display/display_fakes.h"
+#include "tests/display/picture_text.h"
 
 namespace {
 
@@ -29,13 +34,14 @@ class AutoSaveTest : public ViewTest {
     ViewTest::TearDown();
   }
 
-  // Levels whose grey in rows 0..2 spell the number n (greys 255 - level).
+  // Levels whose grey in rows 0..2 spell the number n (greys 255 - level)
+  // at the gain in force.
   void EncodeColumn(int n) {
     SetAllLevels(-999);
     const int digits[3] = {n / 65536 % 256, n / 256 % 256, n % 256};
     for (int row = 0; row < 3; ++row) {
-      // Row r shows display index 204 - r; level v = P * 42.7 rounds to the digit.
-      SetLevel(204 - row, Extended(digits[row]) / 42.7L);
+      // Row r shows display index 204 - r; v = (P + gain) * 42.7 rounds to the digit.
+      SetLevel(204 - row, Extended(digits[row]) / 42.7L - Settings().Gain);
     }
   }
   static int DecodeColumn(const QImage& image, int x) {
@@ -138,6 +144,106 @@ TEST_F(AutoSaveTest, AFailedWriteIsReportedAndTheSeriesGoesOn) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("missing"), std::string::npos) << *failure;
   EXPECT_EQ(broken.PendingColumns(), 0);
+}
+
+// A change of any setting a caption or a plot's scales depend on ends the
+// picture at once; the next one starts with the first column of the new
+// setting. Each caption states its own span and setting.
+struct SettingChange {
+  const char* name;
+  void (*change)(ReceiverSettings&);
+  const char* second_caption;
+};
+
+class AutoSaveSettingChangeTest : public AutoSaveTest,
+                                  public testing::WithParamInterface<SettingChange> {};
+
+TEST_P(AutoSaveSettingChangeTest, EndsThePictureAndTheNextStartsWithTheChangedColumn) {
+  for (int n = 0; n < 150; ++n) {
+    if (n == 100) GetParam().change(Settings());
+    DrawColumn(n);
+  }
+  ASSERT_FALSE(auto_save_->Finish("Series"));
+
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  // Column n is at 07:00:00 + 2n s: the change came with column 100, 07:03:20.
+  EXPECT_EQ(files[0].filename(), "20261217-070000.bmp");
+  EXPECT_EQ(files[1].filename(), "20261217-070320.bmp");
+  std::vector<int> first = ColumnsOf(files[0]);
+  std::vector<int> second = ColumnsOf(files[1]);
+  ASSERT_EQ(first.size(), 100u);
+  ASSERT_EQ(second.size(), 50u);
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(first[n], n);
+  for (int n = 0; n < 50; ++n) EXPECT_EQ(second[n], 100 + n);
+
+  const QImage first_image(QString::fromStdString(files[0].string()));
+  const QImage second_image(QString::fromStdString(files[1].string()));
+  EXPECT_TRUE(ShowsTextAt(first_image, 3, 220,
+                          "17/12/2026 07:00:00 to 07:03:18  Centre 1600.00 Hz  Width 3200 Hz  "
+                          "Series"));
+  EXPECT_TRUE(ShowsTextAt(second_image, 3, 220, GetParam().second_caption));
+}
+
+const SettingChange kSettingChanges[] = {
+    {"Centre", [](ReceiverSettings& s) { s.CentreFreq = 1000.25L; },
+     "17/12/2026 07:03:20 to 07:04:58  Centre 1000.25 Hz  Width 3200 Hz  Series"},
+    {"Width", [](ReceiverSettings& s) { s.OutputRate = 2000; },
+     "17/12/2026 07:03:20 to 07:04:58  Centre 1600.00 Hz  Width 1600 Hz  Series"},
+    {"Gain", [](ReceiverSettings& s) { s.Gain = 2; },
+     "17/12/2026 07:03:20 to 07:04:58  Centre 1600.00 Hz  Width 3200 Hz  Series"},
+    {"Interval", [](ReceiverSettings& s) { s.Interval = 3; },
+     "17/12/2026 07:03:20 to 07:04:58  Centre 1600.00 Hz  Width 3200 Hz  Series"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, AutoSaveSettingChangeTest, testing::ValuesIn(kSettingChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A span across midnight names the second date too.
+TEST_F(AutoSaveTest, CaptionOfASpanOverMidnightGivesBothDates) {
+  clock_.now = At(23, 59, 59);
+  view_.DrawDopplerColumn();
+  ASSERT_FALSE(auto_save_->ColumnDrawn(At(23, 59, 59), "Night"));
+  LocalTime next = At(0, 0, 1);
+  next.day = 18;
+  clock_.now = next;
+  view_.DrawDopplerColumn();
+  ASSERT_FALSE(auto_save_->ColumnDrawn(next, "Night"));
+  ASSERT_FALSE(auto_save_->Finish("Night"));
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(ShowsTextAt(QImage(QString::fromStdString(files[0].string())), 3, 220,
+                          "17/12/2026 23:59:59 to 18/12/2026 00:00:01  Centre 1600.00 Hz  "
+                          "Width 3200 Hz  Night"));
+}
+
+// With plots, each picture has one beside it under the same stem, also when
+// the picture had to take another name; nothing standing there is touched.
+TEST_F(AutoSaveTest, PlotsGoBesideTheirPicturesUnderTheSameStem) {
+  auto_save_->WritePlots(false);
+  std::ofstream(folder_ / "20261217-070000-plot.png") << "earlier";
+  for (int n = 0; n < 792 + 10; ++n) DrawColumn(n);
+  ASSERT_FALSE(auto_save_->Finish("Series"));
+
+  std::vector<std::string> names;
+  for (const auto& file : Files()) names.push_back(file.filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"20261217-070000-2-plot.png", "20261217-070000-2.bmp",
+                                             "20261217-070000-plot.png", "20261217-072624-plot.png",
+                                             "20261217-072624.bmp"}));
+  std::ifstream earlier(folder_ / "20261217-070000-plot.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+
+  const DopplergramPlotLayout layout = GetDopplergramPlotLayout(view_.Picture().TextHeight());
+  for (const char* name : {"20261217-070000-2-plot.png", "20261217-072624-plot.png"}) {
+    SCOPED_TRACE(name);
+    const QImage plot(QString::fromStdString((folder_ / name).string()));
+    ASSERT_EQ(plot.size(), QSize(layout.width, layout.height));
+  }
+  // The second plot's picture holds columns 792..801: its title says so.
+  const QImage second(QString::fromStdString((folder_ / "20261217-072624-plot.png").string()));
+  EXPECT_TRUE(ShowsTextAt(second, layout.image_left, layout.title_top,
+                          "2026-12-17 07:26:24 to 07:26:42 local  Centre 1600.00 Hz  Width "
+                          "3200 Hz  Interval 1 (0.032 s)  Gain 0 dB"));
 }
 
 TEST(AutoSaveName, DateAndTimeOfTheFirstColumn) {

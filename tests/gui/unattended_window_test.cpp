@@ -105,8 +105,9 @@ TEST_F(UnattendedTest, AutoSaveWritesAPictureEvery792ColumnsAndThePartOneAtTheEn
   Ticks(391);
   EXPECT_TRUE(Pictures(window_->autosave_folder).isEmpty());
   Ticks(1);
-  // The picture is annotated as Save Dopplergram annotates, at the last column's time.
-  const std::string annotation = window_->dopplergram().Annotation("Meteor watch");
+  // The picture's annotation states the span its columns cover.
+  const std::string annotation =
+      "17/12/2026 07:00:00 to 07:13:11  Centre 1600.00 Hz  Width 3200 Hz  Meteor watch";
   ASSERT_EQ(Pictures(window_->autosave_folder), QStringList({"20261217-070000.bmp"}));
 
   Ticks(100);
