@@ -165,6 +165,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     c.autosave_dir = v;
   });
   flag("--png", [&c] { c.autosave_png = true; });
+  flag("--plots", [&c] { c.plots = true; });
   value("--log", [&c](const std::string& v) {
     if (v.empty()) throw Refusal("--log needs a file name");
     c.log_file = v;
@@ -265,6 +266,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--png goes with --autosave DIR";
     return std::nullopt;
   }
+  if (c.plots && c.action != CommandLine::Action::Render && c.autosave_dir.empty()) {
+    error = "--plots goes with --render or --autosave DIR";
+    return std::nullopt;
+  }
   if (c.demo && !c.input_file.empty()) {
     error = "choose one input: --demo or --input FILE";
     return std::nullopt;
@@ -283,8 +288,8 @@ std::string HelpText() {
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
-             [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--utc]
-             [--jobs N] [--quiet]
+             [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--plots]
+             [--utc] [--jobs N] [--quiet]
   vennoscope --help
 
 Tuning (TUNING), for the window, headless runs and renders:
@@ -312,6 +317,12 @@ Unattended observation (each off unless asked for, or kept by the window):
                    named by the time of its first column; every column drawn
                    is in exactly one picture, whatever is cleared or paused
   --png            auto-saved pictures as .png instead of .bmp
+  --plots          beside each auto-saved picture, its plot as
+                   DIR/YYYYMMDD-HHMMSS-plot.png (same name as the picture's,
+                   -plot.png for its extension): frequency scale in Hz, time
+                   strip, grey bar in dB and a title with the span covered;
+                   with --render also PREFIX-dopplergram-plot.png and
+                   PREFIX-doppler-plot.png, below
   --log FILE       (window, headless) add a row per dopplergram column to
                    FILE, in the format of PREFIX-peaks.csv below; never
                    truncated, flushed row by row
@@ -349,6 +360,10 @@ can, exactly as the window would show it, and writes:
   PREFIX-dopplergram.bmp  the dopplergram, annotated as Save Dopplergram does,
                           titled with --title or the input file's name
   PREFIX-spectrum.bmp     the last spectrum, as Save Spectrum writes it
+  PREFIX-dopplergram-plot.png  (with --plots) the dopplergram as a plot to
+                          share, with its scales, grey bar and title
+  PREFIX-doppler-plot.png      (with --plots) the refined peak frequency of
+                          every column against time, with axes
   PREFIX-peaks.csv        one row per dopplergram column:
       time            the column's local time, YYYY-MM-DDTHH:MM:SS.mmm
       peak_hz         the strongest displayed bin's frequency

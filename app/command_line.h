@@ -37,6 +37,8 @@ struct CommandLine {
   // Unattended observation, all off unless asked for.
   std::string autosave_dir;                // --autosave DIR (window and renderer)
   bool autosave_png = false;               // --png: auto-saved pictures as PNG
+  bool plots = false;                      // --plots: plots beside the render's and
+                                           // auto-save's pictures
   std::string log_file;                    // --log FILE (window)
   bool utc = false;                        // --utc: every time in UTC
   std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)

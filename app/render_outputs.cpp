@@ -37,16 +37,22 @@ class FolderLock {
 
 }  // namespace
 
-RenderOutputs::RenderOutputs(const std::string& prefix)
+RenderOutputs::RenderOutputs(const std::string& prefix, bool plots)
     : dopplergram_path_(prefix + "-dopplergram.bmp"),
       spectrum_path_(prefix + "-spectrum.bmp"),
       csv_path_(prefix + "-peaks.csv") {
+  if (plots) {
+    dopplergram_plot_path_ = prefix + "-dopplergram-plot.png";
+    doppler_plot_path_ = prefix + "-doppler-plot.png";
+  }
   const std::filesystem::path parent = std::filesystem::path(csv_path_).parent_path();
   folder_ = parent.empty() ? "." : parent.string();
 }
 
 std::optional<std::string> RenderOutputs::Open() {
-  for (const std::string* path : {&dopplergram_path_, &spectrum_path_, &csv_path_}) {
+  for (const std::string* path : {&dopplergram_path_, &spectrum_path_, &csv_path_,
+                                  &dopplergram_plot_path_, &doppler_plot_path_}) {
+    if (path->empty()) continue;
     if (std::optional<std::string> problem = OutputNameProblem(*path, LinkAtName::Replace))
       return problem;
   }

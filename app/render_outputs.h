@@ -8,34 +8,38 @@
 #include "picture/exclusive_file.h"
 #include "picture/picture_file.h"
 
-// The renderer's three files, all or nothing. Each is written to a new file
-// of its own beside its name (never through a name or a link that stands
-// there), and all are renamed into place together only once every one is
-// complete; until then nothing under the three names changes, and a failed
-// or interrupted render removes its own temporaries and nothing else. Two
-// renders into one prefix each write their own temporaries and put them in
-// place one after the other, so that the three files are always of one run.
+// The renderer's files, all or nothing: three, and two plots more when asked
+// for. Each is written to a new file of its own beside its name (never
+// through a name or a link that stands there), and all are renamed into
+// place together only once every one is complete; until then nothing under
+// their names changes, and a failed or interrupted render removes its own
+// temporaries and nothing else. Two renders into one prefix each write their
+// own temporaries and put them in place one after the other, so that the
+// files are always of one run.
 class RenderOutputs {
  public:
-  explicit RenderOutputs(const std::string& prefix);
+  explicit RenderOutputs(const std::string& prefix, bool plots = false);
 
   const std::string& DopplergramPath() const { return dopplergram_path_; }
   const std::string& SpectrumPath() const { return spectrum_path_; }
   const std::string& CsvPath() const { return csv_path_; }
+  // Empty without plots.
+  const std::string& DopplergramPlotPath() const { return dopplergram_plot_path_; }
+  const std::string& DopplerPlotPath() const { return doppler_plot_path_; }
 
-  // Before the render: checks the three names (a folder or a device under
-  // one, a read-only file) and creates the CSV's temporary. The message on
+  // Before the render: checks every name (a folder or a device under one, a
+  // read-only file) and creates the CSV's temporary. The message on
   // failure.
   std::optional<std::string> Open();
   // Where the CSV's rows go while the render runs.
   int CsvFd() const;
 
-  // For a view's save: the picture goes to a temporary for the name it is
-  // saved under, one of the two pictures' names.
+  // For a view's save and the plots: the picture goes to a temporary for the
+  // name it is saved under, one of the pictures' names.
   PictureWriter Writer();
 
   // Once the CSV's rows are all written: completes every file and renames
-  // the three into place. The message naming the file that failed.
+  // them all into place. The message naming the file that failed.
   std::optional<std::string> Commit();
 
  private:
@@ -43,6 +47,8 @@ class RenderOutputs {
   std::string dopplergram_path_;
   std::string spectrum_path_;
   std::string csv_path_;
+  std::string dopplergram_plot_path_;
+  std::string doppler_plot_path_;
   std::unique_ptr<ExclusiveFile> csv_;
   std::vector<std::unique_ptr<ExclusiveFile>> pictures_;
 };

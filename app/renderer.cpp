@@ -11,12 +11,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/parallel_chain.h"
 #include "app/render_outputs.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
+#include "display/doppler_plot.h"
+#include "display/dopplergram_plot.h"
 #include "display/dopplergram_view.h"
 #include "display/peak_log.h"
 #include "display/qt_locale_texts.h"
@@ -57,8 +60,19 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   std::string CentreFrequencyText() const override { return centre_frequency_text_; }
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
+  // Keeps each column's refined peak for the Doppler plot, room made for
+  // this many columns.
+  void KeepPoints(bool utc, std::size_t columns) {
+    keep_points_ = true;
+    utc_ = utc;
+    points_.reserve(columns);
+  }
+  const std::vector<DopplerPoint>& Points() const { return points_; }
+
   void DopplerColumnDrawn(const LocalTime& time) override {
-    log_.Row(ColumnEntry(time, *receiver_, *spectrum_));
+    const PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
+    log_.Row(entry);
+    if (keep_points_) points_.push_back(MakeDopplerPoint(time, entry.fine_peak_hz, utc_));
     // A picture that cannot be written is lost alone: the next is tried.
     if (auto_save_ != nullptr) NoteAutoSave(auto_save_->ColumnDrawn(time, title_));
   }
@@ -69,6 +83,9 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   const Receiver* receiver_ = nullptr;
   const SpectrumView* spectrum_ = nullptr;
   AutoSave* auto_save_ = nullptr;
+  bool keep_points_ = false;
+  bool utc_ = false;
+  std::vector<DopplerPoint> points_;
   std::optional<std::string> auto_save_failure_;
   int auto_save_failures_ = 0;
   std::string centre_frequency_text_;
@@ -177,7 +194,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     }
   }
 
-  RenderOutputs outputs(c.out_prefix);
+  RenderOutputs outputs(c.out_prefix, c.plots);
   if (const std::optional<std::string> problem = outputs.Open()) {
     err << "vennoscope: " << *problem << "\n";
     return 2;
@@ -199,6 +216,14 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (!c.autosave_dir.empty()) {
     auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,
                                            window, locale);
+    if (c.plots) auto_save->WritePlots(c.utc);
+  }
+  if (c.plots) {
+    // The recording's length says how many columns come, as a sound card's
+    // nominal 8000 samples a second.
+    const double columns =
+        reader->DurationSeconds() * 8000 / kTickSamples / double(receiver.Interval());
+    window.KeepPoints(c.utc, columns > 0 && columns < 1e8 ? std::size_t(columns) + 1 : 0);
   }
   window.Attach(&receiver, &spectrum, auto_save.get());
   DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
@@ -276,6 +301,17 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (auto failure = dopplergram.Save(outputs.DopplergramPath(), title, into_temporary))
     return fail(*failure);
   if (auto failure = spectrum.Save(outputs.SpectrumPath(), into_temporary)) return fail(*failure);
+  if (c.plots) {
+    const std::string separator = locale.DecimalSeparator();
+    const IndexedBitmap dopplergram_plot =
+        DopplergramPlot(dopplergram.Picture(), dopplergram.Columns(), ColumnSettingsOf(receiver),
+                        title, c.utc, separator);
+    if (auto failure = into_temporary(dopplergram_plot, outputs.DopplergramPlotPath()))
+      return fail(*failure);
+    const IndexedBitmap doppler_plot = DopplerPlot(window.Points(), title, c.utc, separator);
+    if (auto failure = into_temporary(doppler_plot, outputs.DopplerPlotPath()))
+      return fail(*failure);
+  }
   if (!log.Close(error)) return fail(error);
   if (auto failure = outputs.Commit()) return fail(*failure);
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {

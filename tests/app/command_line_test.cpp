@@ -36,6 +36,7 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   }
   EXPECT_EQ(got.autosave_dir, want.autosave_dir);
   EXPECT_EQ(got.autosave_png, want.autosave_png);
+  EXPECT_EQ(got.plots, want.plots);
   EXPECT_EQ(got.log_file, want.log_file);
   EXPECT_EQ(got.utc, want.utc);
   EXPECT_EQ(got.duration_seconds, want.duration_seconds);
@@ -90,6 +91,18 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
        [](CommandLine& c) {
          c.autosave_dir = "obs";
          c.autosave_png = true;
+       }},
+      {{"--autosave", "obs", "--plots"},
+       [](CommandLine& c) {
+         c.autosave_dir = "obs";
+         c.plots = true;
+       }},
+      {{"--plots", "--render", "a.wav", "--out", "p"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.plots = true;
        }},
       {{"--log", "obs/peaks.csv"}, [](CommandLine& c) { c.log_file = "obs/peaks.csv"; }},
       {{"--utc"}, [](CommandLine& c) { c.utc = true; }},
@@ -208,7 +221,7 @@ TEST(CommandLine, DefaultsLeaveTheTuningToStartUp) {
   EXPECT_TRUE(c.on_save.empty());
   EXPECT_FALSE(c.start);
   EXPECT_FALSE(c.duration_seconds);
-  EXPECT_FALSE(c.demo || c.autosave_png || c.utc);
+  EXPECT_FALSE(c.demo || c.autosave_png || c.plots || c.utc);
 }
 
 TEST(CommandLine, OnSaveSplitsAtBlanksOnly) {
@@ -253,6 +266,9 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--headless", "--log", "p.csv", "--quiet"}, "--quiet is for --render"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
+      {{"--plots"}, "--plots goes with --render or --autosave DIR"},
+      {{"--demo", "--plots", "--log", "p.csv"}, "--plots goes with --render or --autosave DIR"},
+      {{"--plots=yes", "--autosave", "obs"}, "--plots takes no value"},
       {{"--out", "p"}, "--out goes with --render"},
       {{"--demo", "--out", "p"}, "--out goes with --render"},
       {{"--render", "a.wav"}, "--render needs --out PREFIX"},
