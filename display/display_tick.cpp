@@ -74,7 +74,8 @@ void DisplayTick::OnTick() {
   InTickGuard guard(in_tick_);
 
   const LocalTime now = clock_.Now();
-  if (!SameSecond(now, caption_time_)) {
+  const bool new_second = !SameSecond(now, caption_time_);
+  if (new_second) {
     caption_time_ = now;
     window_.DisplayText(DisplayControl::Caption,
                         "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
@@ -96,4 +97,5 @@ void DisplayTick::OnTick() {
   const std::int32_t peak = r.PeakLevel();
   window_.SetGauge(peak, peak > kGaugeRedAbove ? kGaugeRed : kGaugeWhite);
   r.SetPeakLevel(static_cast<std::int32_t>(std::rint(Extended(peak) * 0.9375L)));
+  if (new_second) window_.StatusDue();
 }

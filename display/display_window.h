@@ -42,4 +42,7 @@ class DisplayWindow {
   // A dopplergram column has just been drawn, stamped with this time (the
   // moment the peak log records for it).
   virtual void DopplerColumnDrawn(const LocalTime& /*time*/) {}
+  // The first tick of a new second, after its spectrum and column: a status
+  // line may show what they measure, at a pace that costs next to nothing.
+  virtual void StatusDue() {}
 };

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dsp/extended.h"
 #include "display/clock.h"
+#include "dsp/extended.h"
 
 // What the peak log records of one dopplergram column.
 struct PeakLogEntry {

@@ -50,6 +50,8 @@ PictureScales::PictureScales()
     : spectrum_scale_(2 * kSpectrumMargin + kDisplayBins, kStripHeight, {kBlack, kWhite}),
       dopplergram_scale_(kDopplergramScaleWidth, kDopplergramHeight, {kBlack, kWhite}),
       time_strip_(ColumnTimes::kCapacity + kDopplergramScaleWidth, kStripHeight, {kBlack, kWhite}) {
+  // Labels at least two label widths apart: far fewer than this.
+  marks_.reserve(ColumnTimes::kCapacity / 16);
 }
 
 bool PictureScales::Tune(Extended centre, Extended output_rate, std::string_view separator) {
@@ -68,5 +70,5 @@ bool PictureScales::Tune(Extended centre, Extended output_rate, std::string_view
 }
 
 void PictureScales::DrawTimes(const ColumnTimes& columns, bool utc) {
-  DrawTimeStrip(time_strip_, 0, columns, utc);
+  DrawTimeStrip(time_strip_, 0, columns, utc, marks_);
 }

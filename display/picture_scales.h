@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/column_times.h"
+#include "display/time_strip.h"
 #include "dsp/extended.h"
 #include "picture/indexed_bitmap.h"
 
@@ -38,6 +40,7 @@ class PictureScales {
   IndexedBitmap spectrum_scale_;
   IndexedBitmap dopplergram_scale_;
   IndexedBitmap time_strip_;
+  std::vector<TimeMark> marks_;
   bool tuned_ = false;
   Extended centre_ = 0;
   Extended output_rate_ = 0;

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kFinestDecimals = 4;
+constexpr Extended kSilentDb = -9990;
 
 }  // namespace
 
@@ -23,6 +24,8 @@ std::string FinePeakText(Extended hz, Extended output_rate, std::string_view sep
 }
 
 std::string NoiseFloorText(Extended db, std::string_view separator) {
+  // Most bins at zero power (-999 log-power units): the input is silent.
+  if (!(db > kSilentDb)) return "Noise floor: silence";
   return "Noise floor " + FormatFixed(db, 1, separator) + " dB";
 }
 

@@ -16,7 +16,7 @@ int FinePeakDecimals(Extended output_rate);
 
 // "Peak 1000.3021 Hz"
 std::string FinePeakText(Extended hz, Extended output_rate, std::string_view separator);
-// "Noise floor -12.3 dB"
+// "Noise floor -12.3 dB"; "Noise floor: silence" at zero power.
 std::string NoiseFloorText(Extended db, std::string_view separator);
 // "Auto-save off", "Auto-save on, 3 pictures saved"
 std::string AutoSaveText(bool on, int pictures_saved);

@@ -39,7 +39,14 @@ double MillisecondsPerColumn(const ColumnTimes& columns) {
 
 std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing) {
   std::vector<TimeMark> marks;
-  if (columns.Empty()) return marks;
+  TimeStripMarks(columns, utc, min_spacing, marks);
+  return marks;
+}
+
+void TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing,
+                    std::vector<TimeMark>& marks) {
+  marks.clear();
+  if (columns.Empty()) return;
   const double per_column = MillisecondsPerColumn(columns);
   std::int64_t period = kPeriods[std::size(kPeriods) - 1];
   for (std::int64_t p : kPeriods) {
@@ -58,10 +65,15 @@ std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int m
     if (previous && current != *previous) marks.push_back({i, HourMinute(time)});
     previous = current;
   }
-  return marks;
 }
 
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc) {
+  std::vector<TimeMark> marks;
+  DrawTimeStrip(strip, left, columns, utc, marks);
+}
+
+void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc,
+                   std::vector<TimeMark>& marks) {
   strip.SetBrushColor(kWhite);
   strip.FillRect(0, 0, strip.Width(), strip.Height());
   strip.SetPenColor(kBlack);
@@ -71,7 +83,8 @@ void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, b
 
   const int label_width = strip.TextWidth("00:00");
   int free_from = 0;
-  for (const TimeMark& mark : TimeStripMarks(columns, utc, kMarksPerLabelWidth * label_width)) {
+  TimeStripMarks(columns, utc, kMarksPerLabelWidth * label_width, marks);
+  for (const TimeMark& mark : marks) {
     const int x = left + mark.column;
     strip.MoveTo(x, 0);
     strip.LineTo(x, kTickLength);

@@ -20,8 +20,15 @@ struct TimeMark {
 // columns' own (local) time. A column is marked when its period differs from
 // the one of the column before it; column 0 only when that one is known.
 std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing);
+// The same into marks, whose room is kept from call to call: a strip drawn
+// with every column allocates nothing once it has room for its marks.
+void TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing,
+                    std::vector<TimeMark>& marks);
 
 // A white strip: a tick at each mark's column (left + column) and its label
 // centred under it, left out where it would run into the previous label or
 // off the strip; the zone ("UTC" or "local") at the strip's right end.
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc);
+// The same with the room for the marks given.
+void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc,
+                   std::vector<TimeMark>& marks);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "tests/display/display_fakes.h"
 
@@ -45,6 +46,25 @@ TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
   tick_.OnTick();
   EXPECT_EQ(window_.Text(DisplayControl::Caption), "Vennoscope   17/12/2026 07:05:09");
   EXPECT_EQ(window_.spectrum_changes, 1);
+}
+
+// The status line is fed once a second, after the tick's column: what it
+// shows is the newest measurement, at a pace that costs nothing.
+TEST_F(DisplayTickTest, StatusIsDueOnTheFirstTickOfEachSecondAfterItsColumn) {
+  struct StatusWindow : RecordingWindow {
+    void StatusDue() override { columns_then.push_back(view->ColumnX()); }
+    const DopplergramView* view = nullptr;
+    std::vector<int> columns_then;
+  } window;
+  DopplergramView dopplergram(rx_, window, clock_, locale_);
+  SpectrumView spectrum(rx_, window);
+  DisplayTick tick(rx_, spectrum, dopplergram, window, clock_, locale_);
+  window.view = &dopplergram;
+  for (const int ms : {0, 32, 968, 1000, 1032, 1999, 3000, 3001}) {
+    clock_.now = At(7, 0, ms / 1000, ms % 1000);
+    tick.OnTick();
+  }
+  EXPECT_EQ(window.columns_then, (std::vector<int>{1, 4, 7}));
 }
 
 TEST_F(DisplayTickTest, ColumnEveryIntervalCountingFromSetInterval) {
