@@ -102,6 +102,7 @@ StartOptions StartOptionsOf(const CommandLine& command) {
   options.input_file = command.input_file;
   options.autosave_dir = command.autosave_dir;
   options.autosave_png = command.autosave_png;
+  options.plots = command.plots;
   options.log_file = command.log_file;
   options.utc = command.utc;
   options.duration_seconds = command.duration_seconds;
@@ -242,6 +243,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.capture().SetBackend(input.get());
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);
+    window.setUtc(start.utc);
     if (settings_path) window.setSettingsFile(*settings_path, SettingsFileReadPath());
     // Counted from before the creation steps: a report they show (a sound
     // card that will not open) must not hold an unattended run past its end.
@@ -253,7 +255,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.startUp();
     window.setStartingState(start.tuning, start.title);
     if (!options.autosave_dir.empty())
-      window.startAutoSave(options.autosave_dir, options.autosave_png);
+      window.startAutoSave(options.autosave_dir, options.autosave_png, options.plots);
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
     StartKeptSwitches(command, start, window);
     auto* setup = new SetupDialog(&window);

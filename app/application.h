@@ -22,6 +22,7 @@ struct StartOptions {
   // Unattended observation, each off unless given.
   std::string autosave_dir;                // auto-save the dopplergram into this folder
   bool autosave_png = false;               // as PNG instead of BMP
+  bool plots = false;                      // a plot beside each auto-saved picture
   std::string log_file;                    // a peak-log row per column, appended to this file
   bool utc = false;                        // every time shown, saved or logged in UTC
   std::optional<double> duration_seconds;  // then end as Quit does

@@ -80,6 +80,7 @@ void MainWindow::centrePeak() {
 void MainWindow::clearDopplergram() {
   dopplergram_.Clear();
   PicturesChanged(false, true);
+  showColumnTimes();
 }
 
 bool MainWindow::centreFrequencyKey(char32_t key) {

@@ -169,6 +169,9 @@ DopplerWindow::DopplerWindow(bool utc, QWidget* parent) : QWidget(parent, Qt::Wi
   });
   refresh_->start();
   setFocusPolicy(Qt::StrongFocus);
+  // Room for the kept hours at a column every tick (32 ms) and the tenth
+  // dropped in batches: no allocation as the points come.
+  points_.reserve(std::size_t(kKeptMilliseconds * 11 / 10 / 32 + 1));
   fitAll();
 }
 
@@ -368,7 +371,7 @@ void DopplerWindow::saveWithDialog() {
   const QString name = askSaveFileName();
   if (name.isEmpty()) return;
   if (const std::optional<std::string> failure = saveChart(name)) {
-    ErrorBox(this, WithFullStop(QString::fromStdString(*failure)));
+    ErrorBox(this, WithFullStop(QString::fromStdString(*failure)), messageBoxHook_);
   }
 }
 

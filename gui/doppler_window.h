@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/clock.h"
 #include "display/doppler_plot.h"
+#include "gui/error_report.h"
 
 class QCategoryAxis;
 class QChart;
@@ -48,6 +50,8 @@ class DopplerWindow : public QWidget {
   [[nodiscard]] std::optional<std::string> saveChart(const QString& path);
   // The Save button: asks for a name and saves, telling a failure in a box.
   void saveWithDialog();
+  // The boxes go to hook instead of being shown modally (for tests).
+  void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
   // What is kept and what is drawn now (at most two dots for each pixel
   // column of the chart, the lowest and the highest frequency there).
@@ -74,6 +78,7 @@ class DopplerWindow : public QWidget {
   void labelFrequencyAxis();
 
   bool utc_;
+  MessageBoxHook messageBoxHook_;
   std::vector<DopplerPoint> points_;
   QChart* chart_ = nullptr;
   ChartView* view_ = nullptr;

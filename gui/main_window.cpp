@@ -15,6 +15,7 @@
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 #include "gui/capture_pump.h"
+#include "gui/doppler_window.h"
 #include "gui/error_report.h"
 #include "gui/needle_gauge.h"
 #include "gui/picture_widget.h"
@@ -174,24 +175,27 @@ void MainWindow::buildControls(QWidget* client) {
       MakeLabel(ui_.cursorBox, "cursorFrequencyLabel", QString(), right, 2, 40, 76, 16);
   ui_.cursorFrequencyLabel->setEnabled(false);
 
+  // Below the spectrum's frequency scale.
+  const int below = PictureScales::kStripHeight;
   ui_.clearButton = MakeButton(client, "clearButton", QStringLiteral("Clear"),
-                               QStringLiteral("Erase Dopplergram"), 1, 162, 76, 30);
+                               QStringLiteral("Erase Dopplergram"), 1, 162 + below, 76, 30);
   ui_.pauseButton = MakeButton(client, "pauseButton", QStringLiteral("Pause"),
-                               QStringLiteral("Pause/resume Dopplergram"), 77, 162, 73, 30);
+                               QStringLiteral("Pause/resume Dopplergram"), 77, 162 + below, 73, 30);
 
-  ui_.titleCaption =
-      MakeLabel(client, "titleCaption", QStringLiteral("Comments"), right, 166, 170, 69, 16);
+  ui_.titleCaption = MakeLabel(client, "titleCaption", QStringLiteral("Comments"), right, 166,
+                               170 + below, 69, 16);
   ui_.titleEdit = new QLineEdit(client);
   ui_.titleEdit->setObjectName(QStringLiteral("titleEdit"));
   ui_.titleEdit->setFont(TitleFont());
   ui_.titleEdit->setMaxLength(255);
   ui_.titleEdit->setToolTip(QStringLiteral("Enter dopplergram title for File Save"));
-  ui_.titleEdit->setGeometry(248, 168, 538, 21);
+  ui_.titleEdit->setGeometry(248, 168 + below, 538, 21);
 
   ui_.dopplergramPicture = new PictureWidget(dopplergram_.Picture(), client);
   ui_.dopplergramPicture->setObjectName(QStringLiteral("dopplergramPicture"));
-  ui_.dopplergramPicture->setGeometry(0, 197, 792, 237);
+  ui_.dopplergramPicture->setGeometry(0, 197 + below, 792, 237);
   ui_.dopplergramPicture->setCursor(Qt::CrossCursor);
+  buildScalesAndStatus(client);
 
   // The moves that grey the cursor read-outs: over the window itself, the
   // two edit boxes and the two group boxes (not over their labels).
@@ -209,6 +213,7 @@ void MainWindow::buildMenu() {
   file->setObjectName(QStringLiteral("fileMenu"));
   ui_.saveSpectrumAction = file->addAction(QStringLiteral("Save Spectrum"));
   ui_.saveDopplergramAction = file->addAction(QStringLiteral("Save Dopplergram"));
+  ui_.exportPlotAction = file->addAction(QStringLiteral("Export Dopplergram Plot..."));
   ui_.autoSaveAction = file->addAction(QStringLiteral("Auto-save Dopplergram"));
   ui_.autoSaveAction->setCheckable(true);
   ui_.logPeaksAction = file->addAction(QStringLiteral("Log Peaks..."));
@@ -218,6 +223,9 @@ void MainWindow::buildMenu() {
   edit->setObjectName(QStringLiteral("editMenu"));
   ui_.copySpectrumAction = edit->addAction(QStringLiteral("Copy Spectrum"));
   ui_.copyDopplergramAction = edit->addAction(QStringLiteral("Copy Dopplergram"));
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("viewMenu"));
+  ui_.dopplerWindowAction = view->addAction(QStringLiteral("Doppler Window"));
   ui_.setupAction = bar->addAction(QStringLiteral("Setup"));
   ui_.helpAction = bar->addAction(QStringLiteral("Help"));
   ui_.aboutAction = bar->addAction(QStringLiteral("&About"));
@@ -230,11 +238,13 @@ void MainWindow::connectHandlers() {
   };
   on(ui_.saveSpectrumAction, &MainWindow::saveSpectrum);
   on(ui_.saveDopplergramAction, &MainWindow::saveDopplergram);
+  on(ui_.exportPlotAction, &MainWindow::exportDopplergramPlot);
   on(ui_.autoSaveAction, &MainWindow::toggleAutoSave);
   on(ui_.logPeaksAction, &MainWindow::toggleLogPeaks);
   on(ui_.quitAction, &MainWindow::quit);
   on(ui_.copySpectrumAction, &MainWindow::copySpectrum);
   on(ui_.copyDopplergramAction, &MainWindow::copyDopplergram);
+  on(ui_.dopplerWindowAction, &MainWindow::showDopplerWindow);
   on(ui_.setupAction, &MainWindow::openSetup);
   on(ui_.helpAction, &MainWindow::showHelp);
   on(ui_.aboutAction, &MainWindow::showAbout);
@@ -295,6 +305,11 @@ void MainWindow::setSetupDialog(SetupDialog* dialog) {
   setupDialog_ = dialog;
 }
 
+void MainWindow::setMessageBoxHook(MessageBoxHook hook) {
+  messageBoxHook_ = std::move(hook);
+  if (dopplerWindow_ != nullptr) dopplerWindow_->setMessageBoxHook(messageBoxHook_);
+}
+
 void MainWindow::setHelpSearchDirs(QStringList dirs) {
   helpDirs_ = std::move(dirs);
 }
@@ -315,6 +330,14 @@ void MainWindow::startUp() {
   dopplergram_.SetColumnX(0);
   tick_.Install();
   PicturesChanged(true, true);
+  // Fed from the first column on, so that it holds the last hours when opened.
+  if (dopplerWindow_ == nullptr) {
+    dopplerWindow_ = new DopplerWindow(utc_, this);
+    dopplerWindow_->setMessageBoxHook(messageBoxHook_);
+  }
+  tuneScales();
+  showColumnTimes();
+  showUnattendedStatus();
   restartCaptureClock();
   creationStep([this] { capture_.Open(receiver_.DeviceIndex(), receiver_.SampleRate()); });
 }

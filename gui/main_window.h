@@ -21,6 +21,7 @@
 #include "display/display_window.h"
 #include "display/dopplergram_view.h"
 #include "display/locale_texts.h"
+#include "display/picture_scales.h"
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
@@ -29,6 +30,7 @@
 
 class AutoSave;
 class CaptureClock;
+class DopplerWindow;
 class NeedleGauge;
 class PeakLog;
 class PictureWidget;
@@ -54,7 +56,7 @@ class MainWindow : public QMainWindow,
                    public DisplayWindow,
                    public CaptureObserver {
  public:
-  static constexpr int kClientWidth = 800;
+  static constexpr int kClientWidth = 850;
   static constexpr int kClientHeight = 480;
   static constexpr QColor kWindowColour{192, 208, 192};
 
@@ -77,13 +79,16 @@ class MainWindow : public QMainWindow,
   // the samples the capture loses move it on, and each open of the capture
   // starts it again from the system clock.
   void setCaptureClock(CaptureClock* clock);
+  // Times shown in UTC (the clock's times are UTC then): the time strip,
+  // the Doppler window and the plots say so. Before startUp.
+  void setUtc(bool utc) { utc_ = utc; }
   // The setup dialog the Setup command shows; it lives as long as the window.
   void setSetupDialog(SetupDialog* dialog);
   // Where Help looks for its document, in order.
   void setHelpSearchDirs(QStringList dirs);
-  // Every box the window shows goes to hook instead of being shown modally
-  // (for tests); an empty hook shows them again.
-  void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+  // Every box the window and its Doppler window show goes to hook instead of
+  // being shown modally (for tests); an empty hook shows them again.
+  void setMessageBoxHook(MessageBoxHook hook);
 
   // The creation steps, in their order, up to opening the capture. An error
   // in one step is reported and the remaining steps still run.
@@ -94,9 +99,10 @@ class MainWindow : public QMainWindow,
   void shutDown();
 
   // Unattended observation. Auto-save writes a picture into folder each time
-  // 792 new columns are drawn and once more when it stops; its menu item is
-  // checked while it runs. The folder is not checked here.
-  void startAutoSave(const std::string& folder, bool png);
+  // 792 new columns are drawn, when a setting its caption names changes, and
+  // once more when it stops; with plots, a plot beside each picture. Its menu
+  // item is checked while it runs. The folder is not checked here.
+  void startAutoSave(const std::string& folder, bool png, bool plots = false);
   // Writes the pending columns, if any, and ends the series.
   void stopAutoSave();
   // Adds a row to log, already opened at path, for each column drawn; none
@@ -139,6 +145,8 @@ class MainWindow : public QMainWindow,
   // Menu.
   void saveSpectrum();
   void saveDopplergram();
+  // The dopplergram as a plot to share (PNG), under a name the user picks.
+  void exportDopplergramPlot();
   void toggleAutoSave();
   void toggleLogPeaks();
   void quit();
@@ -147,6 +155,8 @@ class MainWindow : public QMainWindow,
   void openSetup();
   void showHelp();
   void showAbout();
+  // The refined peak against time for the last hours, fed from start-up on.
+  void showDopplerWindow();
 
   // Runs a handler; an error that escapes it ends the handler and is shown
   // as the unhandled-error report, and the program carries on.
@@ -170,6 +180,8 @@ class MainWindow : public QMainWindow,
   QColor centreFrequencyColour() const;
   QString aboutText() const;
   QDialog* helpViewer() const { return helpViewer_; }
+  DopplerWindow* dopplerWindow() const { return dopplerWindow_; }
+  const PictureScales& scales() const { return scales_; }
 
   // The window's widgets, for tests to drive and read: the window's own code
   // reaches them through the same struct.
@@ -198,14 +210,25 @@ class MainWindow : public QMainWindow,
     QLabel* titleCaption = nullptr;
     QLineEdit* titleEdit = nullptr;
     PictureWidget* dopplergramPicture = nullptr;
+    PictureWidget* spectrumScale = nullptr;
+    PictureWidget* dopplergramScale = nullptr;
+    PictureWidget* timeStrip = nullptr;
+
+    QLabel* finePeakStatus = nullptr;
+    QLabel* noiseFloorStatus = nullptr;
+    QLabel* autoSaveStatus = nullptr;
+    QLabel* peakLogStatus = nullptr;
+    QLabel* samplesLostStatus = nullptr;
 
     QAction* saveSpectrumAction = nullptr;
     QAction* saveDopplergramAction = nullptr;
+    QAction* exportPlotAction = nullptr;
     QAction* autoSaveAction = nullptr;
     QAction* logPeaksAction = nullptr;
     QAction* quitAction = nullptr;
     QAction* copySpectrumAction = nullptr;
     QAction* copyDopplergramAction = nullptr;
+    QAction* dopplerWindowAction = nullptr;
     QAction* setupAction = nullptr;
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
@@ -224,6 +247,7 @@ class MainWindow : public QMainWindow,
   void DopplergramColumnDrawn(int left, int right, bool scrolled) override;
   void PicturesChanged(bool spectrum, bool dopplergram) override;
   void DopplerColumnDrawn(const LocalTime& time) override;
+  void StatusDue() override;
   // CaptureObserver
   void ErrorBox(const std::string& text) override;
   void SamplesLost(std::uint64_t total) override;
@@ -238,12 +262,16 @@ class MainWindow : public QMainWindow,
   virtual QString askAutoSaveFolder();
   // The file the peak log is added to, exactly as entered; empty when cancelled.
   virtual QString askPeakLogFileName();
+  // The name for Export Dopplergram Plot, ending in ".png"; empty when cancelled.
+  virtual QString askPlotFileName();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildControls(QWidget* client);
+  // The scales around the pictures and the status bar.
+  void buildScalesAndStatus(QWidget* client);
   void buildMenu();
   void connectHandlers();
   void setCentreFrequencyColour(const QColor& colour);
@@ -260,6 +288,12 @@ class MainWindow : public QMainWindow,
   // Told on standard error at once and in an error box from the event loop:
   // a modal box inside the tick would hold up the capture.
   void reportUnattendedFailure(const std::string& text);
+  // The frequency scales for the receiver's centre and width, when changed.
+  void tuneScales();
+  // The time strip for the columns the dopplergram shows.
+  void showColumnTimes();
+  // What the status bar says of auto-save, the peak log and lost input.
+  void showUnattendedStatus();
 
   const Clock& clock_;
   const LocaleTexts& locale_;
@@ -269,6 +303,9 @@ class MainWindow : public QMainWindow,
   DopplergramView dopplergram_;
   DisplayTick tick_;
   Capture capture_;
+  PictureScales scales_;
+  bool utc_ = false;
+  DopplerWindow* dopplerWindow_ = nullptr;
 
   std::optional<std::filesystem::path> settingsPath_;
   std::optional<std::filesystem::path> settingsReadPath_;
@@ -282,6 +319,7 @@ class MainWindow : public QMainWindow,
   MessageBoxHook messageBoxHook_;
   QDialog* helpViewer_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
+  QFileDialog* plotDialog_ = nullptr;
   CapturePump* pump_ = nullptr;
   QColor centreFrequencyColour_ = Qt::black;
   std::chrono::steady_clock::time_point lastLossMessage_{};
@@ -290,6 +328,7 @@ class MainWindow : public QMainWindow,
   std::string title_;
   std::unique_ptr<AutoSave> autoSave_;
   bool autosavePng_ = false;
+  bool autosavePlots_ = false;
   QString autosaveFolder_;
   // Until a picture is written again: a full disk fails every picture.
   bool autosaveFailureTold_ = false;
@@ -309,3 +348,7 @@ QStringList HelpSearchDirs();
 inline constexpr const char* kHelpDocumentName = "vennoscope-help.html";
 // The document's path in the first folder that has it; empty when none has.
 QString FindHelpDocument(const QStringList& dirs);
+
+// The name with ".png" added unless it ends so (in any letter case): the
+// plot is a PNG whatever else the name says.
+QString WithPngSuffix(const QString& name);

@@ -1,4 +1,5 @@
-// The menu's commands: save and copy the pictures, setup, help, about, quit.
+// The menu's commands: save, export and copy the pictures, the Doppler
+// window, setup, help, about, quit.
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,7 +15,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "display/dopplergram_plot.h"
 #include "dsp/number_text.h"
+#include "gui/doppler_window.h"
 #include "gui/error_report.h"
 #include "gui/main_window.h"
 #include "gui/settings_file.h"
@@ -37,6 +40,26 @@ void MainWindow::saveDopplergram() {
       dopplergram_.Save(QFile::encodeName(name).toStdString(), ui_.titleEdit->text().toStdString());
   PicturesChanged(false, true);
   if (failure) throw std::runtime_error(*failure);
+}
+
+void MainWindow::exportDopplergramPlot() {
+  const QString name = askPlotFileName();
+  if (name.isEmpty()) return;
+  const IndexedBitmap plot =
+      DopplergramPlot(dopplergram_.Picture(), dopplergram_.Columns(), ColumnSettingsOf(receiver_),
+                      title_, utc_, receiver_.DecimalSeparator());
+  // A name the user picked: a link there is followed, as Save does.
+  if (const std::optional<std::string> failure =
+          WritePictureFile(plot, QFile::encodeName(name).toStdString(), LinkAtName::Follow)) {
+    ::ErrorBox(this, WithFullStop(FromUtf8(*failure)), messageBoxHook_);
+  }
+}
+
+void MainWindow::showDopplerWindow() {
+  if (dopplerWindow_ == nullptr) return;
+  dopplerWindow_->show();
+  dopplerWindow_->raise();
+  dopplerWindow_->activateWindow();
 }
 
 void MainWindow::quit() {
@@ -130,6 +153,20 @@ QString MainWindow::askSaveFileName() {
   return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+QString MainWindow::askPlotFileName() {
+  if (plotDialog_ == nullptr) {
+    plotDialog_ = new QFileDialog(this, QStringLiteral("Export Dopplergram Plot"));
+    plotDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    plotDialog_->setFileMode(QFileDialog::AnyFile);
+    plotDialog_->setNameFilter(QStringLiteral("PNG image (*.png)"));
+    plotDialog_->setDefaultSuffix(QStringLiteral("png"));
+  }
+  if (plotDialog_->exec() != QDialog::Accepted) return {};
+  const QStringList chosen = plotDialog_->selectedFiles();
+  if (chosen.isEmpty()) return {};
+  return WithPngSuffix(chosen.first());
+}
+
 bool MainWindow::showSetupDialog() {
   return setupDialog_->exec() == QDialog::Accepted;
 }
@@ -158,4 +195,9 @@ QString FindHelpDocument(const QStringList& dirs) {
     if (document.isFile() && document.isReadable()) return document.canonicalFilePath();
   }
   return {};
+}
+
+QString WithPngSuffix(const QString& name) {
+  if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) return name;
+  return name + QStringLiteral(".png");
 }

@@ -1,13 +1,19 @@
 // What the receiver, the views and the tick show in the window: the setters'
-// texts, the read-outs, the level gauge and the two pictures.
+// texts, the read-outs, the level gauge, the two pictures with their scales
+// and the status bar.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <chrono>
 #include <iostream>
 
+#include "display/auto_save.h"
+#include "display/peak_log.h"
+#include "display/status_texts.h"
+#include "dsp/peak_estimate.h"
 #include "gui/error_report.h"
 #include "gui/main_window.h"
 #include "gui/needle_gauge.h"
@@ -19,12 +25,14 @@ void MainWindow::SetterText(SetterControl control, std::string_view text) {
   switch (control) {
     case SetterControl::CentreFrequency:
       ui_.centreFrequencyEdit->setText(shown);
+      tuneScales();
       break;
     case SetterControl::Interval:
       ui_.intervalLabel->setText(shown);
       break;
     case SetterControl::ScanWidth:
       ui_.scanWidthLabel->setText(shown);
+      tuneScales();
       break;
     case SetterControl::Gain:
       ui_.gainLabel->setText(shown);
@@ -81,6 +89,7 @@ void MainWindow::Beep() {
 
 void MainWindow::DopplergramColumnDrawn(int left, int right, bool scrolled) {
   ui_.dopplergramPicture->columnsChanged(left, right, scrolled);
+  showColumnTimes();
 }
 
 void MainWindow::PicturesChanged(bool spectrum, bool dopplergram) {
@@ -104,9 +113,84 @@ void MainWindow::SamplesLost(std::uint64_t total) {
   const QString text = QStringLiteral("%1 input samples lost: the program fell behind the input")
                            .arg(QString::number(total));
   ui_.levelGauge->setToolTip(text);
+  showUnattendedStatus();
   // The count can grow with every buffer; say it at most every ten seconds.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastLossMessage_ < std::chrono::seconds(10)) return;
   lastLossMessage_ = now;
   std::cerr << kApplicationTitle << ": " << text.toStdString() << '\n';
+}
+
+namespace {
+
+QLabel* MakeStatusLabel(QStatusBar* bar, const char* name, const QString& hint) {
+  auto* label = new QLabel(bar);
+  label->setObjectName(QLatin1String(name));
+  label->setToolTip(hint);
+  bar->addWidget(label);
+  return label;
+}
+
+// A label whose text changes only when it differs: no repaint for the same.
+void ShowStatus(QLabel* label, std::string_view text) {
+  const QString shown = FromUtf8(text);
+  if (label->text() != shown) label->setText(shown);
+}
+
+}  // namespace
+
+void MainWindow::buildScalesAndStatus(QWidget* client) {
+  const auto picture = [client](const IndexedBitmap& bitmap, const char* name, int x, int y) {
+    auto* widget = new PictureWidget(bitmap, client);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, bitmap.Width(), bitmap.Height());
+    return widget;
+  };
+  const QRect spectrum = ui_.spectrumPicture->geometry();
+  const QRect dopplergram = ui_.dopplergramPicture->geometry();
+  ui_.spectrumScale =
+      picture(scales_.SpectrumScale(), "spectrumScale",
+              spectrum.left() - PictureScales::kSpectrumMargin, spectrum.bottom() + 1);
+  ui_.dopplergramScale = picture(scales_.DopplergramScale(), "dopplergramScale",
+                                 dopplergram.right() + 1, dopplergram.top());
+  ui_.timeStrip = picture(scales_.TimeStrip(), "timeStrip", 0, dopplergram.bottom() + 1);
+
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(false);
+  ui_.finePeakStatus = MakeStatusLabel(
+      bar, "finePeakStatus", QStringLiteral("The strongest bin refined for the Hann window"));
+  ui_.noiseFloorStatus = MakeStatusLabel(bar, "noiseFloorStatus",
+                                         QStringLiteral("The median level of the displayed bins"));
+  ui_.autoSaveStatus = MakeStatusLabel(bar, "autoSaveStatus", QString());
+  ui_.peakLogStatus = MakeStatusLabel(bar, "peakLogStatus", QString());
+  ui_.samplesLostStatus = MakeStatusLabel(bar, "samplesLostStatus", QString());
+}
+
+void MainWindow::tuneScales() {
+  const Receiver& r = receiver_;
+  if (!scales_.Tune(r.CentreFreq(), r.OutputRate(), r.DecimalSeparator())) return;
+  ui_.spectrumScale->changed();
+  ui_.dopplergramScale->changed();
+}
+
+void MainWindow::showColumnTimes() {
+  scales_.DrawTimes(dopplergram_.Columns(), utc_);
+  ui_.timeStrip->changed();
+}
+
+void MainWindow::StatusDue() {
+  const Receiver& r = receiver_;
+  const std::string_view separator = r.DecimalSeparator();
+  const Extended fine_peak = FinePeakFrequency(r, spectrum_.PeakIndex(),
+                                               TickTransformLength(r.Interval(), r.OutputRate()));
+  ShowStatus(ui_.finePeakStatus, FinePeakText(fine_peak, r.OutputRate(), separator));
+  ShowStatus(ui_.noiseFloorStatus, NoiseFloorText(DisplayedNoiseFloor(r) * 10, separator));
+  showUnattendedStatus();
+}
+
+void MainWindow::showUnattendedStatus() {
+  ShowStatus(ui_.autoSaveStatus,
+             AutoSaveText(autoSave_ != nullptr, autoSave_ ? autoSave_->PicturesWritten() : 0));
+  ShowStatus(ui_.peakLogStatus, PeakLogText(peakLog_ != nullptr));
+  ShowStatus(ui_.samplesLostStatus, SamplesLostText(samplesLostCounted_));
 }

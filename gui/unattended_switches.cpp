@@ -12,6 +12,7 @@
 
 #include "display/auto_save.h"
 #include "display/peak_log.h"
+#include "gui/doppler_window.h"
 #include "gui/error_report.h"
 #include "gui/main_window.h"
 #include "gui/utf8_text.h"
@@ -30,16 +31,19 @@ void MainWindow::toggleAutoSave() {
     ::ErrorBox(this, FromUtf8(*problem + "."), messageBoxHook_);
     return;
   }
-  startAutoSave(path, autosavePng_);
+  startAutoSave(path, autosavePng_, autosavePlots_);
 }
 
-void MainWindow::startAutoSave(const std::string& folder, bool png) {
+void MainWindow::startAutoSave(const std::string& folder, bool png, bool plots) {
   stopAutoSave();
   autosavePng_ = png;
+  autosavePlots_ = plots;
   autosaveFolder_ = QFile::decodeName(folder.c_str());
   autosaveFailureTold_ = false;
   autoSave_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
+  if (plots) autoSave_->WritePlots(utc_);
   ui_.autoSaveAction->setChecked(true);
+  showUnattendedStatus();
 }
 
 void MainWindow::stopAutoSave() {
@@ -50,6 +54,7 @@ void MainWindow::stopAutoSave() {
   const std::optional<std::string> failure = series->Finish(title_);
   if (failure && !autosaveFailureTold_) reportUnattendedFailure(*failure + ".");
   if (series->PicturesWritten() != written && pictureSaved_) pictureSaved_(series->LastFile());
+  showUnattendedStatus();
 }
 
 void MainWindow::toggleLogPeaks() {
@@ -82,6 +87,7 @@ void MainWindow::setPeakLog(std::unique_ptr<PeakLog> log, const std::string& pat
   peakLogFailureTold_ = false;
   peakLogPath_ = peakLog_ ? path : std::string();
   ui_.logPeaksAction->setChecked(peakLog_ != nullptr);
+  showUnattendedStatus();
 }
 
 void MainWindow::setStartingState(const Tuning& tuning, const std::optional<std::string>& title) {
@@ -109,13 +115,16 @@ void MainWindow::stopPeakLog() {
   std::string error;
   if (!peakLog_->Close(error) && !peakLogFailureTold_) reportUnattendedFailure(error + ".");
   peakLog_.reset();
+  showUnattendedStatus();
 }
 
 void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
+  const PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
+  if (dopplerWindow_ != nullptr) dopplerWindow_->addPoint(time, entry.fine_peak_hz);
   if (peakLog_) {
     // A row that cannot be written (a full disk) is lost alone; the next is
     // tried, and a failure is news again once a row has gone through.
-    if (peakLog_->Row(ColumnEntry(time, receiver_, spectrum_))) {
+    if (peakLog_->Row(entry)) {
       peakLogFailureTold_ = false;
     } else if (!peakLogFailureTold_) {
       peakLogFailureTold_ = true;

@@ -215,11 +215,16 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
       {"cursorBox", {643, 98, 81, 67}, nullptr, ""},
       {"cursorLevelLabel", {3, 20, 76, 16}, nullptr, ""},
       {"cursorFrequencyLabel", {2, 40, 76, 16}, nullptr, ""},
-      {"clearButton", {1, 162, 76, 30}, "Clear", "Erase Dopplergram"},
-      {"pauseButton", {77, 162, 73, 30}, "Pause", "Pause/resume Dopplergram"},
-      {"titleCaption", {166, 170, 69, 16}, "Comments", ""},
-      {"titleEdit", {248, 168, 538, 21}, "", "Enter dopplergram title for File Save"},
-      {"dopplergramPicture", {0, 197, 792, 237}, nullptr, ""},
+      {"clearButton", {1, 182, 76, 30}, "Clear", "Erase Dopplergram"},
+      {"pauseButton", {77, 182, 73, 30}, "Pause", "Pause/resume Dopplergram"},
+      {"titleCaption", {166, 190, 69, 16}, "Comments", ""},
+      {"titleEdit", {248, 188, 538, 21}, "", "Enter dopplergram title for File Save"},
+      {"dopplergramPicture", {0, 217, 792, 237}, nullptr, ""},
+      // The scales: under the spectrum with room for its edge labels, beside
+      // the dopplergram's rows, and the time strip under its columns.
+      {"spectrumScale", {311, 166, 253, 20}, nullptr, ""},
+      {"dopplergramScale", {792, 217, 58, 237}, nullptr, ""},
+      {"timeStrip", {0, 454, 850, 20}, nullptr, ""},
   };
   for (const Placement& p : placements) {
     SCOPED_TRACE(p.name);
@@ -234,7 +239,7 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
     EXPECT_EQ(text, p.text);
   }
-  EXPECT_EQ(window_->centralWidget()->size(), QSize(800, 480));
+  EXPECT_EQ(window_->centralWidget()->size(), QSize(850, 480));
   EXPECT_EQ(window_->centralWidget()->palette().color(QPalette::Window), QColor(192, 208, 192));
   EXPECT_EQ(ui().peakBox->title(), "Peak");
   EXPECT_EQ(ui().cursorBox->title(), "Cursor");
@@ -249,15 +254,15 @@ TEST_F(WindowTest, MenuHasItsCommandsInOrder) {
   Start();
   QStringList top;
   for (QAction* action : window_->menuBar()->actions()) top.append(action->text());
-  EXPECT_EQ(top, QStringList({"File", "Edit", "Setup", "Help", "&About"}));
+  EXPECT_EQ(top, QStringList({"File", "Edit", "View", "Setup", "Help", "&About"}));
   const auto items = [](QAction* menu) {
     QStringList texts;
     for (QAction* action : menu->menu()->actions()) texts.append(action->text());
     return texts;
   };
   EXPECT_EQ(items(window_->menuBar()->actions()[0]),
-            QStringList({"Save Spectrum", "Save Dopplergram", "Auto-save Dopplergram",
-                         "Log Peaks...", "Quit"}));
+            QStringList({"Save Spectrum", "Save Dopplergram", "Export Dopplergram Plot...",
+                         "Auto-save Dopplergram", "Log Peaks...", "Quit"}));
   // Unattended observation is off until asked for.
   EXPECT_TRUE(ui().autoSaveAction->isCheckable());
   EXPECT_FALSE(ui().autoSaveAction->isChecked());
@@ -265,6 +270,7 @@ TEST_F(WindowTest, MenuHasItsCommandsInOrder) {
   EXPECT_FALSE(ui().logPeaksAction->isChecked());
   EXPECT_EQ(items(window_->menuBar()->actions()[1]),
             QStringList({"Copy Spectrum", "Copy Dopplergram"}));
+  EXPECT_EQ(items(window_->menuBar()->actions()[2]), QStringList({"Doppler Window"}));
 }
 
 }  // namespace

@@ -18,10 +18,13 @@
 #include <fstream>
 
 #include "app/application.h"
+#include "display/dopplergram_plot.h"
 #include "display/qt_locale_texts.h"
+#include "gui/doppler_window.h"
 #include "gui/needle_gauge.h"
 #include "gui/picture_widget.h"
 #include "gui/spin_button.h"
+#include "tests/display/picture_text.h"
 #include "tests/dsp/receiver_test_access.h"
 #include "tests/gui/window_test_fixture.h"
 
@@ -86,6 +89,75 @@ TEST_F(WindowTest, AFailedSaveIsReportedAndTheProgramCarriesOn) {
   ui().saveDopplergramAction->trigger();
   EXPECT_FALSE(FileBytes(Path("trace.bmp")).empty());
   EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+// The plot of the columns shown, read back by Qt's own loader: the size of
+// the layout, the dopplergram's rows framed as they are, and a title that
+// states the span and the settings.
+TEST_F(WindowTest, ExportDopplergramPlotWritesThePlotOfTheColumnsShown) {
+  Start();
+  ui().titleEdit->setText("Beacon");
+  for (int second = 0; second < 30; ++second) {
+    clock_.now.second = second;
+    window_->tick().OnTick();
+  }
+  window_->plot_name = QString::fromStdString(Path("beacon.png"));
+  ui().exportPlotAction->trigger();
+  EXPECT_TRUE(boxes_.boxes.empty());
+
+  const QImage plot(window_->plot_name);
+  const DopplergramPlotLayout layout =
+      GetDopplergramPlotLayout(window_->dopplergram().Picture().TextHeight());
+  ASSERT_EQ(plot.size(), QSize(layout.width, layout.height));
+  const IndexedBitmap& shown = window_->dopplergram().Picture();
+  for (int y = 0; y < 205; y += 7)
+    for (int x = 0; x < 792; x += 5)
+      ASSERT_EQ(plot.pixel(layout.image_left + x, layout.image_top + y) & 0xFFFFFF,
+                shown.GetPixel(x, y))
+          << x << "," << y;
+  EXPECT_TRUE(ShowsTextAt(plot, layout.image_left, layout.title_top,
+                          "2026-12-17 07:00:00 to 07:00:29 local  Centre 1600.00 Hz  Width 3200 "
+                          "Hz  Interval 1 (0.032 s)  Gain 0 dB"));
+  const int second_line = layout.title_top + shown.TextHeight() + 2;
+  EXPECT_TRUE(ShowsTextAt(plot, layout.image_left, second_line, "Beacon"));
+}
+
+TEST_F(WindowTest, AnExportThatCannotBeWrittenSaysWhyInAnErrorBox) {
+  Start();
+  window_->plot_name = QString::fromStdString(Path("missing-folder/plot.png"));
+  ui().exportPlotAction->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Error");
+  EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Cannot write " + window_->plot_name))
+      << boxes_.boxes[0].text.toStdString();
+
+  window_->plot_name.clear();  // cancelled
+  ui().exportPlotAction->trigger();
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(QDir(folder_.path()).entryList({"*.png"}, QDir::Files), QStringList());
+}
+
+TEST(WithPngSuffix, APlotIsAPngWhateverTheName) {
+  EXPECT_EQ(WithPngSuffix("night.png"), "night.png");
+  EXPECT_EQ(WithPngSuffix("NIGHT.PNG"), "NIGHT.PNG");
+  EXPECT_EQ(WithPngSuffix("night"), "night.png");
+  EXPECT_EQ(WithPngSuffix("night.bmp"), "night.bmp.png");
+}
+
+// The Doppler window holds every column drawn since start-up, opened or not.
+TEST_F(WindowTest, DopplerWindowIsFedFromStartUpAndOpensFromTheViewMenu) {
+  Start();
+  ASSERT_NE(window_->dopplerWindow(), nullptr);
+  EXPECT_FALSE(window_->dopplerWindow()->isVisible());
+  for (int second = 0; second < 12; ++second) {
+    clock_.now.second = second;
+    window_->tick().OnTick();
+  }
+  EXPECT_EQ(window_->dopplerWindow()->keptPoints(), 12);
+  ui().dopplerWindowAction->trigger();
+  EXPECT_TRUE(window_->dopplerWindow()->isVisible());
+  EXPECT_GT(window_->dopplerWindow()->shownPoints(), 0);
 }
 
 TEST_F(WindowTest, CopyPutsEachPictureWithItsPaletteOnTheClipboard) {

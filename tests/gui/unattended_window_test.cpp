@@ -279,6 +279,23 @@ TEST_F(UnattendedTest, ALogRowTheDiskRefusesIsToldOnceAndLaterRowsAreWrittenAgai
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();
 }
 
+// --autosave with --plots: the plot of each picture beside it, and a change
+// of width ends the picture at once.
+TEST_F(UnattendedTest, AutoSaveWithPlotsPutsThePlotBesideEachPicture) {
+  Start();
+  const QString folder = PictureFolder();
+  window_->startAutoSave(folder.toStdString(), true, true);
+  Ticks(10);
+  window_->narrowScan();
+  Ticks(5);
+  EXPECT_EQ(Pictures(folder), QStringList({"20261217-070000-plot.png", "20261217-070000.png"}));
+  Stop();
+  // The narrower width's interval is two ticks: its first column came at 07:00:11.
+  EXPECT_EQ(Pictures(folder), QStringList({"20261217-070000-plot.png", "20261217-070000.png",
+                                           "20261217-070011-plot.png", "20261217-070011.png"}));
+  EXPECT_FALSE(QImage(folder + "/20261217-070011-plot.png").isNull());
+}
+
 // Nobody is there to press OK: what would wait in a box is told on standard
 // error, and the run goes on.
 TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {

@@ -73,6 +73,7 @@ class TestWindow final : public MainWindow {
   int save_dialogs = 0;
   QString autosave_folder;
   QString log_name;
+  QString plot_name;
 
  protected:
   QString askSaveFileName() override {
@@ -81,6 +82,7 @@ class TestWindow final : public MainWindow {
   }
   QString askAutoSaveFolder() override { return autosave_folder; }
   QString askPeakLogFileName() override { return log_name; }
+  QString askPlotFileName() override { return plot_name; }
 };
 
 // The window built as start-up builds it, on a stand-in capture device, with
