@@ -285,6 +285,7 @@ std::string HelpText() {
                                  the window, replaying a recording in real time
   vennoscope --headless (--autosave DIR | --log FILE) [TUNING] [--rate HZ]
              [--demo | --input FILE] [--duration S] [--on-save COMMAND]
+             [--plots]
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]

@@ -133,7 +133,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   receiver.SetDeviceIndex(device);
   ApplyTuning(receiver, start.tuning);
   if (start.title) display.SetTitle(*start.title);
-  if (!c.autosave_dir.empty()) display.StartAutoSave(c.autosave_dir, c.autosave_png);
+  if (!c.autosave_dir.empty())
+    display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc);
   display.SetPeakLog(std::move(peak_log));
   display.SetFailureAction(
       [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });

@@ -21,8 +21,9 @@ WindowlessDisplay::~WindowlessDisplay() {
   receiver_.SetSetterTextSink(nullptr);
 }
 
-void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png) {
+void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png, bool plots, bool utc) {
   auto_save_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
+  if (plots) auto_save_->WritePlots(utc);
 }
 
 void WindowlessDisplay::SetterText(SetterControl control, std::string_view text) {

@@ -32,7 +32,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
 
-  void StartAutoSave(const std::string& folder, bool png);
+  // With plots, each picture's plot beside it, its times in UTC when utc.
+  void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false);
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
   // Heard after each picture written, with its path.
   void SetPictureSavedAction(std::function<void(const std::string&)> action) {
