@@ -290,4 +290,6 @@ int IndexedBitmap::TextWidth(std::string_view text) const {
   return RequireFont().TextWidth(text);
 }
 
-int IndexedBitmap::TextHeight() const { return RequireFont().TextHeight(); }
+int IndexedBitmap::TextHeight() const {
+  return RequireFont().TextHeight();
+}
