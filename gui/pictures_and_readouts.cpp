@@ -127,6 +127,8 @@ QLabel* MakeStatusLabel(QStatusBar* bar, const char* name, const QString& hint) 
   auto* label = new QLabel(bar);
   label->setObjectName(QLatin1String(name));
   label->setToolTip(hint);
+  // Room between the texts, which follow one another in the bar.
+  label->setContentsMargins(2, 0, 14, 0);
   bar->addWidget(label);
   return label;
 }
