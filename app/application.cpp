@@ -251,7 +251,9 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       window.endAfter(std::chrono::milliseconds(std::llround(*options.duration_seconds * 1000)));
     }
     if (on_save)
-      window.setPictureSavedAction([&on_save](const std::string& path) { on_save->Run(path); });
+      window.setPictureSavedAction([&on_save](const std::string& path, const std::string& plot) {
+        on_save->Run(path, plot);
+      });
     window.startUp();
     window.setStartingState(start.tuning, start.title);
     if (!options.autosave_dir.empty())

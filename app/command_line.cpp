@@ -334,7 +334,8 @@ Unattended observation (each off unless asked for, or kept by the window):
                    Quit does
   --on-save COMMAND
                    after each auto-saved picture run COMMAND with the
-                   picture's path added as its last argument. COMMAND is
+                   picture's path added as its last argument (with --plots,
+                   the plot's path just before it). COMMAND is
                    split at blanks into the program and its first arguments:
                    no shell, quotes or variables (put anything more in a
                    script). The program is looked up in PATH. The capture

@@ -141,7 +141,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   std::unique_ptr<OnSaveCommand> on_save;
   if (!c.on_save.empty()) {
     on_save = std::make_unique<OnSaveCommand>(SplitWords(c.on_save), err);
-    display.SetPictureSavedAction([&on_save](const std::string& path) { on_save->Run(path); });
+    display.SetPictureSavedAction(
+        [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
   }
 
   std::unique_ptr<CaptureBackend> input;

@@ -24,7 +24,7 @@ OnSaveCommand::~OnSaveCommand() {
   Finish(std::chrono::seconds(10));
 }
 
-void OnSaveCommand::Run(const std::string& picture_path) {
+void OnSaveCommand::Run(const std::string& picture_path, const std::string& plot_path) {
   if (words_.empty()) return;
   const std::string description = "--on-save " + words_.front() + " for " + picture_path;
   if (Running() >= kMaxRunning) {
@@ -34,6 +34,7 @@ void OnSaveCommand::Run(const std::string& picture_path) {
   }
   QStringList arguments;
   for (std::size_t i = 1; i < words_.size(); ++i) arguments << Text(words_[i]);
+  if (!plot_path.empty()) arguments << Text(plot_path);
   arguments << Text(picture_path);
 
   auto* process = new QProcess(this);

@@ -19,7 +19,9 @@ class OnSaveCommand : public QObject {
   // Waits for those still running; see Finish.
   ~OnSaveCommand() override;
 
-  void Run(const std::string& picture_path);
+  // Runs the command with the plot's path, when there is one, and then the
+  // picture's as its last arguments.
+  void Run(const std::string& picture_path, const std::string& plot_path = {});
 
   // Waits up to limit for the programs still running, then stops the rest,
   // telling each one stopped.

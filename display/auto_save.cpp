@@ -108,7 +108,11 @@ std::optional<std::string> AutoSave::Write(std::string_view title) {
   if (!failure) {
     ++pictures_written_;
     last_file_ = path;
-    if (plot) failure = WritePlot(*plot, taken_stem + kPlotSuffix);
+    last_plot_.clear();
+    if (plot) {
+      failure = WritePlot(*plot, taken_stem + kPlotSuffix);
+      if (!failure) last_plot_ = taken_stem + kPlotSuffix;
+    }
   }
   // Even after a failed write the series starts afresh: a picture that
   // cannot be written is reported and lost, the run goes on.

@@ -45,6 +45,8 @@ class AutoSave {
   // The files written so far, in order.
   int PicturesWritten() const { return pictures_written_; }
   const std::string& LastFile() const { return last_file_; }
+  // The plot written beside the last picture; empty when none was.
+  const std::string& LastPlotFile() const { return last_plot_; }
 
  private:
   class FixedClock : public Clock {
@@ -73,6 +75,7 @@ class AutoSave {
   std::string folder_;
   bool png_;
   bool plots_ = false;
+  std::string last_plot_;
   bool utc_ = false;
   const Receiver& receiver_;
   const LocaleTexts& locale_;

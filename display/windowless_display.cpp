@@ -50,7 +50,8 @@ void WindowlessDisplay::NoteAutoSave(int written_before,
                                      const std::optional<std::string>& failure) {
   if (failure && failed_) failed_(*failure);
   pictures_written_ = auto_save_->PicturesWritten();
-  if (pictures_written_ != written_before && picture_saved_) picture_saved_(auto_save_->LastFile());
+  if (pictures_written_ != written_before && picture_saved_)
+    picture_saved_(auto_save_->LastFile(), auto_save_->LastPlotFile());
 }
 
 void WindowlessDisplay::Finish() {

@@ -35,8 +35,9 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   // With plots, each picture's plot beside it, its times in UTC when utc.
   void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false);
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
-  // Heard after each picture written, with its path.
-  void SetPictureSavedAction(std::function<void(const std::string&)> action) {
+  // Heard after each auto-saved picture, with its path and its plot's (empty
+  // when no plot was written).
+  void SetPictureSavedAction(std::function<void(const std::string&, const std::string&)> action) {
     picture_saved_ = std::move(action);
   }
   // Heard after each failure to write a picture or a log row, with the message.
@@ -78,6 +79,6 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   bool log_failure_told_ = false;
   int pictures_written_ = 0;
   std::optional<PeakLogEntry> last_column_;
-  std::function<void(const std::string&)> picture_saved_;
+  std::function<void(const std::string&, const std::string&)> picture_saved_;
   std::function<void(const std::string&)> failed_;
 };

@@ -115,8 +115,10 @@ class MainWindow : public QMainWindow,
   // the title, the auto-save series running (its folder and format) or none,
   // and the peak log being written or none.
   KeptSettings keptState() const;
-  // Runs after each picture auto-save writes, with its path.
-  void setPictureSavedAction(std::function<void(const std::string& path)> action);
+  // Runs after each picture auto-save writes, with its path and its plot's
+  // (empty when no plot was written).
+  void setPictureSavedAction(
+      std::function<void(const std::string& path, const std::string& plot)> action);
   // Quits, as Quit does, once this much time has passed.
   void endAfter(std::chrono::milliseconds duration);
   // True once a run given a duration has reached its end.
@@ -337,7 +339,7 @@ class MainWindow : public QMainWindow,
   bool peakLogFailureTold_ = false;
   QString peakLogName_;
   std::string peakLogPath_;
-  std::function<void(const std::string&)> pictureSaved_;
+  std::function<void(const std::string&, const std::string&)> pictureSaved_;
   QTimer* endTimer_ = nullptr;
   std::chrono::steady_clock::time_point endTime_{};
 };

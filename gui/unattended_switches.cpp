@@ -53,7 +53,8 @@ void MainWindow::stopAutoSave() {
   const int written = series->PicturesWritten();
   const std::optional<std::string> failure = series->Finish(title_);
   if (failure && !autosaveFailureTold_) reportUnattendedFailure(*failure + ".");
-  if (series->PicturesWritten() != written && pictureSaved_) pictureSaved_(series->LastFile());
+  if (series->PicturesWritten() != written && pictureSaved_)
+    pictureSaved_(series->LastFile(), series->LastPlotFile());
   showUnattendedStatus();
 }
 
@@ -105,7 +106,8 @@ KeptSettings MainWindow::keptState() const {
   return kept;
 }
 
-void MainWindow::setPictureSavedAction(std::function<void(const std::string&)> action) {
+void MainWindow::setPictureSavedAction(
+    std::function<void(const std::string&, const std::string&)> action) {
   pictureSaved_ = std::move(action);
 }
 
@@ -141,7 +143,7 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
       }
     } else if (autoSave_->PicturesWritten() != written) {
       autosaveFailureTold_ = false;
-      if (pictureSaved_) pictureSaved_(autoSave_->LastFile());
+      if (pictureSaved_) pictureSaved_(autoSave_->LastFile(), autoSave_->LastPlotFile());
     }
   }
 }

@@ -84,7 +84,7 @@ SCRIPT
 chmod +x "$folder/record.sh"
 status=0
 timeout 120 "$program" --headless --autosave "$folder/pictures" --log "$folder/peaks.csv" \
-  --mode 9 --centre 1000 --interval 8 --duration 8 --on-save "$folder/record.sh first" \
+  --mode 9 --centre 1000 --interval 8 --duration 8 --plots --on-save "$folder/record.sh first" \
   2>"$folder/errors" || status=$?
 [ "$status" -eq 0 ] || fail "--duration: exit status $status"
 check_log "$folder/peaks.csv" 1000 10 "--duration"
@@ -92,11 +92,12 @@ pictures=$(ls "$folder/pictures" | grep -c '^[0-9]\{8\}-[0-9]\{6\}\(-[0-9]*\)\?\
 [ "$pictures" -ge 1 ] || fail "--duration: no picture saved"
 grep -q "status .*, $pictures pictures saved, [0-9]* samples lost" "$folder/errors" ||
   fail "--duration: no status line with $pictures pictures"
-# --on-save: once per picture, with its path last.
+# --on-save: once per picture, with its plot's path and then its own last.
 [ "$(wc -l <"$folder/saved.txt")" -eq "$pictures" ] || fail "--on-save: not once per picture"
-while read -r first path; do
-  [ "$first" = first ] && [ -f "$path" ] && [ "$(dirname "$path")" = "$folder/pictures" ] ||
-    fail "--on-save called with '$first $path'"
+while read -r first plot path; do
+  [ "$first" = first ] && [ -f "$path" ] && [ "$(dirname "$path")" = "$folder/pictures" ] &&
+    [ "$plot" = "${path%.bmp}-plot.png" ] && [ -f "$plot" ] ||
+    fail "--on-save called with '$first $plot $path'"
 done <"$folder/saved.txt"
 cmp -s "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected" || fail "headless changed VENNOS.INI"
 [ ! -e "$folder/vennoscope.conf" ] || fail "headless wrote kept settings"
