@@ -41,6 +41,17 @@ long long WholeNumberOrRefuse(const std::string& text, long long low, long long 
 
 }  // namespace
 
+std::optional<ReferenceSettings> ReferenceOf(const CommandLine& c) {
+  if (!c.reference_hz) return std::nullopt;
+  ReferenceSettings settings;
+  settings.frequency_hz = *c.reference_hz;
+  settings.second_channel = c.reference_channel == 2;
+  if (c.reference_mode) settings.mode = static_cast<std::uint8_t>(*c.reference_mode);
+  settings.correction =
+      c.reference_offset ? ReferenceCorrection::Offset : ReferenceCorrection::Ratio;
+  return settings;
+}
+
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -149,6 +160,28 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     c.rate = *rate;
   });
+  value("--reference", [&c](const std::string& v) {
+    const std::size_t at = v.rfind('@');
+    const std::string frequency = v.substr(0, at);
+    const std::optional<Extended> hz = ParseFloat(frequency, ".", false);
+    if (!hz || !(*hz > 0 && *hz < 4000)) {
+      throw Refusal(
+          "--reference must be a frequency in Hz above 0 and below 4000, "
+          "optionally followed by @1 or @2 for the channel, not '" +
+          v + "'");
+    }
+    c.reference_channel = 1;
+    if (at != std::string::npos) {
+      c.reference_channel = static_cast<int>(WholeNumberOrRefuse(
+          v.substr(at + 1), 1, 2, "--reference's channel after @ must be 1 or 2"));
+    }
+    c.reference_hz = *hz;
+  });
+  value("--reference-width", [&c](const std::string& v) {
+    c.reference_mode = static_cast<int>(
+        WholeNumberOrRefuse(v, 0, 11, "--reference-width must be a mode from 0 to 11"));
+  });
+  flag("--reference-offset", [&c] { c.reference_offset = true; });
   value("--on-save", [&c](const std::string& v) {
     if (SplitWords(v).empty()) throw Refusal("--on-save needs a program to run");
     c.on_save = v;
@@ -274,6 +307,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "choose one input: --demo or --input FILE";
     return std::nullopt;
   }
+  if (!c.reference_hz && (c.reference_mode || c.reference_offset)) {
+    error = std::string(c.reference_mode ? "--reference-width" : "--reference-offset") +
+            " goes with --reference HZ";
+    return std::nullopt;
+  }
+  if (c.reference_channel == 2 && c.demo) {
+    error = "--reference ...@2 needs a second channel; the demonstration signal has one";
+    return std::nullopt;
+  }
   return c;
 }
 
@@ -283,6 +325,7 @@ std::string HelpText() {
   vennoscope --demo [TUNING]     the window, on a generated demonstration signal
   vennoscope --input FILE [TUNING]
                                  the window, replaying a recording in real time
+  (each of these, headless runs and renders also take [REFERENCE], below)
   vennoscope --headless (--autosave DIR | --log FILE) [TUNING] [--rate HZ]
              [--demo | --input FILE] [--duration S] [--on-save COMMAND]
              [--plots]
@@ -305,6 +348,26 @@ The window and headless runs start as if these were set in this order after
 start-up, over the values kept from the window's last run; a render starts
 from 1600 Hz, gain 0, mode 0 and its file's name as the title, and raises the
 centre to the mode's floor of 0.4 x its rate.
+
+Reference (REFERENCE), for the window, headless runs and renders:
+  --reference HZ[@CHANNEL]
+                 run a second receiver on a carrier whose frequency HZ is
+                 known (a GPS-disciplined tone, a known station) and correct
+                 each column's refined peak by it: a sound card's clock error
+                 scales every audio frequency alike. @1 (the default) takes
+                 it from the channel the main receiver hears; @2 from the
+                 second channel of a stereo sound card or recording
+  --reference-width N
+                 its scan width, as --mode (default: the main receiver's)
+  --reference-offset
+                 correct by adding true - measured instead of multiplying by
+                 true / measured: for a reference that shares the receiver's
+                 local oscillator error rather than the sound card's clock
+The log and PREFIX-peaks.csv then end with three more columns: ref_peak_hz,
+rate_correction and corrected_peak_hz (below). The reference is lost for a
+column, and those two left empty, when its strongest bin is less than 10 dB
+above every bin outside its own main lobe (another carrier), less than 20 dB
+above its noise floor, or at an edge of its band.
 
 Kept between runs of the window: the tuning, the title, the auto-save folder
 and format, the peak log and --utc, in vennoscope.conf beside VENNOS.INI.
@@ -378,6 +441,12 @@ can, exactly as the window would show it, and writes:
                       ratio of the peak bin to its larger neighbour, exact
                       for a clean tone (within a thousandth of a bin)
       noise_floor_db  the median level of the 205 displayed bins
+    with --reference, also:
+      ref_peak_hz        the reference's refined peak, as fine_peak_hz
+      rate_correction    the reference's true / measured frequency (ten
+                         decimals), or true - measured in Hz with
+                         --reference-offset; empty while it is lost
+      corrected_peak_hz  fine_peak_hz corrected by it; empty while it is lost
   --start T      local time of the first sample (default: the file's
                  modification time less its duration); marks, labels, the
                  annotation and the CSV follow the recording's own time line

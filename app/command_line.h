@@ -8,6 +8,7 @@
 
 #include "display/clock.h"
 #include "dsp/extended.h"
+#include "dsp/reference_receiver.h"
 
 // What the program was asked to do on its command line. Scripts call the
 // renderer, so its options and their meanings stay as they are.
@@ -44,6 +45,13 @@ struct CommandLine {
   std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)
   std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
 
+  // --reference HZ[@CHANNEL], --reference-width MODE, --reference-offset: a
+  // second receiver on a carrier of known frequency corrects the peaks.
+  std::optional<Extended> reference_hz;
+  int reference_channel = 1;
+  std::optional<int> reference_mode;
+  bool reference_offset = false;
+
   // --render: threads for the chain (absent: the cores available); --quiet:
   // no progress line.
   std::optional<int> jobs;
@@ -54,6 +62,9 @@ struct CommandLine {
 // nothing and sets error to one line that names the option.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
+
+// The reference receiver --reference asks for, if any.
+std::optional<ReferenceSettings> ReferenceOf(const CommandLine& command);
 
 // --on-save's words: split at blanks and tabs, nothing else (no quotes, no
 // variables, no shell).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -13,12 +14,15 @@
 
 namespace {
 
-// What a segment's receiver needs: the settings, where its input starts
-// (warm-up included) and the oscillator's phase there.
+// What a segment's receivers need: where their input starts (warm-up
+// included) and the oscillators' phases there.
 struct Segment {
   std::vector<std::int16_t> samples;
+  // The reference's channel, when it has one of its own.
+  std::vector<std::int16_t> reference_samples;
   std::int64_t first_sample = 0;
   Extended phase = 0;
+  Extended reference_phase = 0;
   std::int64_t first_tick = 0;
   std::int64_t end_tick = 0;
 };
@@ -30,14 +34,17 @@ struct Settings {
   std::uint8_t mode;
   std::uint32_t interval;
   std::int32_t length;
+  std::optional<ReferenceSettings> reference;
+  std::int32_t reference_length;
 };
 
 // Collects the spectra of the segment's column ticks and of its last tick.
 class SegmentTicks final : public TickObserver {
  public:
-  SegmentTicks(Receiver& receiver, const Segment& segment, const Settings& settings,
-               ParallelChain::Spectra& out)
+  SegmentTicks(Receiver& receiver, ReferenceReceiver* reference, const Segment& segment,
+               const Settings& settings, ParallelChain::Spectra& out)
       : receiver_(receiver),
+        reference_(reference),
         segment_(segment),
         settings_(settings),
         out_(out),
@@ -50,10 +57,15 @@ class SegmentTicks final : public TickObserver {
     receiver_.ComputeSpectrum(settings_.length);
     out_.ticks.push_back(t);
     out_.levels.push_back(receiver_.FftIm());
+    if (reference_ != nullptr) {
+      reference_->Radio().ComputeSpectrum(settings_.reference_length);
+      out_.reference_levels.push_back(reference_->Radio().FftIm());
+    }
   }
 
  private:
   Receiver& receiver_;
+  ReferenceReceiver* reference_;
   const Segment& segment_;
   const Settings& settings_;
   ParallelChain::Spectra& out_;
@@ -70,17 +82,31 @@ ParallelChain::Spectra RunSegment(const Segment& segment, const Settings& settin
   receiver.SetScanWidth(settings.mode);
   receiver.SetInterval(settings.interval);
   receiver.StartChainAt(segment.first_sample, segment.phase);
+  std::optional<ReferenceReceiver> reference;
+  if (settings.reference) {
+    reference.emplace(receiver, *settings.reference);
+    reference->Radio().StartChainAt(segment.first_sample, segment.reference_phase);
+  }
   ParallelChain::Spectra out;
   out.first_tick = segment.first_tick;
   out.end_tick = segment.end_tick;
   out.length = settings.length;
-  const std::int64_t columns =
-      (segment.end_tick - segment.first_tick) / std::int64_t(settings.interval) + 2;
-  out.ticks.reserve(std::size_t(columns));
-  out.levels.reserve(std::size_t(columns));
-  SegmentTicks ticks(receiver, segment, settings, out);
+  out.reference_length = settings.reference_length;
+  const std::size_t columns =
+      std::size_t((segment.end_tick - segment.first_tick) / std::int64_t(settings.interval) + 2);
+  out.ticks.reserve(columns);
+  out.levels.reserve(columns);
+  if (reference) out.reference_levels.reserve(columns);
+  SegmentTicks ticks(receiver, reference ? &*reference : nullptr, segment, settings, out);
   receiver.SetTickObserver(&ticks);
-  receiver.ProcessSamples(segment.samples);
+  if (!reference) {
+    receiver.ProcessSamples(segment.samples);
+  } else {
+    const std::vector<std::int16_t>& own =
+        segment.reference_samples.empty() ? segment.samples : segment.reference_samples;
+    for (std::size_t i = 0; i < segment.samples.size(); ++i)
+      reference->ProcessPair(segment.samples[i], own[i]);
+  }
   return out;
 }
 
@@ -115,60 +141,108 @@ bool ExtendedPrecisionInForce() {
 #endif
 }
 
-ParallelChain::ParallelChain(Receiver& receiver, int jobs, std::int64_t segment_ticks)
-    : receiver_(receiver), jobs_(std::max(1, jobs)), segment_ticks_(segment_ticks) {
+namespace {
+
+std::int64_t WarmUpSamples(const Receiver& receiver, const ReferenceReceiver* reference) {
+  const std::int64_t own = receiver.ChainWarmUpSamples();
+  return reference ? std::max(own, reference->Radio().ChainWarmUpSamples()) : own;
+}
+
+}  // namespace
+
+ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, int jobs,
+                             std::int64_t segment_ticks)
+    : receiver_(receiver),
+      reference_(reference),
+      jobs_(std::max(1, jobs)),
+      segment_ticks_(segment_ticks) {
   if (segment_ticks_ <= 0) {
     // Long enough that the warm-up costs a quarter of a segment at most, and
     // short enough that a segment holds at most 512 columns' spectra.
-    const std::int64_t warm_up_ticks = receiver.ChainWarmUpSamples() * 4 / kTickSamples + 1;
+    const std::int64_t warm_up_ticks = WarmUpSamples(receiver, reference) * 4 / kTickSamples + 1;
     segment_ticks_ = std::max(
         warm_up_ticks, std::min<std::int64_t>(8192, 512 * std::int64_t(receiver.Interval())));
   }
   receiver_.SetSpectrumSource(this);
+  if (reference_ != nullptr) reference_->Radio().SetSpectrumSource(&reference_spectra_);
 }
 
 ParallelChain::~ParallelChain() {
   receiver_.SetSpectrumSource(nullptr);
+  if (reference_ != nullptr) reference_->Radio().SetSpectrumSource(nullptr);
 }
 
-std::int64_t ParallelChain::Run(RecordingReader& reader, TickObserver& tick,
+std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* reference_reader,
+                                TickObserver& tick,
                                 const std::function<void(std::int64_t)>& before_tick,
                                 const std::function<bool(std::int64_t)>& done) {
-  const Settings settings{
+  Settings settings{
       receiver_.SampleRate(), receiver_.CentreFreq(),
       receiver_.Gain(),       receiver_.ScanMode(),
-      receiver_.Interval(),   TickTransformLength(receiver_.Interval(), receiver_.OutputRate())};
-  const std::size_t warm_up = std::size_t(receiver_.ChainWarmUpSamples());
+      receiver_.Interval(),   TickTransformLength(receiver_.Interval(), receiver_.OutputRate()),
+      std::nullopt,           0};
+  Extended reference_step = 0;
+  if (reference_ != nullptr) {
+    settings.reference = reference_->Settings();
+    settings.reference_length =
+        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate());
+    reference_step = reference_->Radio().PhaseStep();
+  }
+  const std::size_t warm_up = std::size_t(WarmUpSamples(receiver_, reference_));
   const Extended step = receiver_.PhaseStep();
 
   std::vector<std::int16_t> block(std::size_t(segment_ticks_) * kTickSamples);
+  std::vector<std::int16_t> reference_block(reference_reader ? block.size() : 0);
   // The input just before the next segment, as much of it as a warm-up reads.
   std::vector<std::int16_t> before;
+  std::vector<std::int16_t> reference_before;
   std::int64_t next_sample = 0;
   std::int64_t read = 0;
   Extended phase = 0;
+  Extended reference_phase = 0;
   std::int64_t phase_at = 0;
   bool input_ended = false;
 
   std::deque<std::future<Spectra>> running;
   const auto start_next = [&] {
     const std::size_t got = ReadFully(reader, block.data(), block.size());
+    if (reference_reader != nullptr) {
+      // The same file's other channel: as long, unless it failed; then silence.
+      const std::size_t own = ReadFully(*reference_reader, reference_block.data(), got);
+      std::fill(reference_block.begin() + std::ptrdiff_t(own),
+                reference_block.begin() + std::ptrdiff_t(got), 0);
+    }
     read += std::int64_t(got);
     if (got < block.size()) input_ended = true;
     const std::size_t whole = got - got % kTickSamples;
     if (whole == 0) return;
     auto segment = std::make_shared<Segment>();
     segment->first_sample = next_sample - std::int64_t(before.size());
-    for (; phase_at < segment->first_sample; ++phase_at) phase = Receiver::NextPhase(phase, step);
+    for (; phase_at < segment->first_sample; ++phase_at) {
+      phase = Receiver::NextPhase(phase, step);
+      if (reference_ != nullptr)
+        reference_phase = Receiver::NextPhase(reference_phase, reference_step);
+    }
     segment->phase = phase;
+    segment->reference_phase = reference_phase;
     segment->samples.reserve(before.size() + whole);
     segment->samples.assign(before.begin(), before.end());
     segment->samples.insert(segment->samples.end(), block.begin(), block.begin() + whole);
+    if (reference_reader != nullptr) {
+      segment->reference_samples.reserve(before.size() + whole);
+      segment->reference_samples.assign(reference_before.begin(), reference_before.end());
+      segment->reference_samples.insert(segment->reference_samples.end(), reference_block.begin(),
+                                        reference_block.begin() + std::ptrdiff_t(whole));
+    }
     segment->first_tick = next_sample / kTickSamples;
     next_sample += std::int64_t(whole);
     segment->end_tick = next_sample / kTickSamples;
     const std::size_t keep = std::min(warm_up, segment->samples.size());
     before.assign(segment->samples.end() - std::ptrdiff_t(keep), segment->samples.end());
+    if (reference_reader != nullptr) {
+      reference_before.assign(segment->reference_samples.end() - std::ptrdiff_t(keep),
+                              segment->reference_samples.end());
+    }
     running.push_back(std::async(std::launch::async,
                                  [segment, settings] { return RunSegment(*segment, settings); }));
   };
@@ -193,11 +267,18 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, TickObserver& tick,
   return read;
 }
 
-const std::array<Extended, 256>& ParallelChain::Spectrum(std::int32_t n) {
+std::size_t ParallelChain::CurrentIndex(std::int32_t n, std::int32_t length) {
   while (cursor_ < current_.ticks.size() && current_.ticks[cursor_] < current_tick_) ++cursor_;
-  if (cursor_ == current_.ticks.size() || current_.ticks[cursor_] != current_tick_ ||
-      n != current_.length) {
+  if (cursor_ == current_.ticks.size() || current_.ticks[cursor_] != current_tick_ || n != length) {
     throw std::logic_error("a render asked for a spectrum no segment computed");
   }
-  return current_.levels[cursor_];
+  return cursor_;
+}
+
+const std::array<Extended, 256>& ParallelChain::Spectrum(std::int32_t n) {
+  return current_.levels[CurrentIndex(n, current_.length)];
+}
+
+const std::array<Extended, 256>& ParallelChain::ReferenceSpectra::Spectrum(std::int32_t n) {
+  return chain_.current_.reference_levels[chain_.CurrentIndex(n, chain_.current_.reference_length)];
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/receiver.h"
+#include "dsp/reference_receiver.h"
 #include "dsp/spectrum_source.h"
 #include "dsp/tick_observer.h"
 
@@ -20,21 +21,26 @@ class RecordingReader;
 // the spectra of its column ticks (and of its last tick, which the end of a
 // render draws). The display then sees every tick in order, on the calling
 // thread, with the main receiver's ComputeSpectrum handing in those spectra:
-// the outputs are those of a run on one receiver, to the bit.
+// the outputs are those of a run on one receiver, to the bit. A reference
+// receiver beside it runs in each segment too, and its spectra are handed in
+// the same way.
 class ParallelChain final : public SpectrumSource {
  public:
-  // receiver carries the render's settings, which stay fixed for the run.
-  // segment_ticks 0 chooses the length from the scan width and interval.
-  ParallelChain(Receiver& receiver, int jobs, std::int64_t segment_ticks = 0);
+  // receiver carries the render's settings, which stay fixed for the run;
+  // reference, when not null, runs beside it. segment_ticks 0 chooses the
+  // length from the scan width and interval.
+  ParallelChain(Receiver& receiver, ReferenceReceiver* reference, int jobs,
+                std::int64_t segment_ticks = 0);
   ~ParallelChain() override;
   ParallelChain(const ParallelChain&) = delete;
   ParallelChain& operator=(const ParallelChain&) = delete;
 
-  // Reads the recording to its end. Before each tick, before_tick hears the
+  // Reads the recording to its end (and the reference's own channel from
+  // reference_reader, when not null). Before each tick, before_tick hears the
   // samples fed up to and including that tick; then tick runs. After each
   // segment, done hears the samples fed so far and returns true to stop.
   // Returns the samples read, the part of a tick at the end included.
-  std::int64_t Run(RecordingReader& reader, TickObserver& tick,
+  std::int64_t Run(RecordingReader& reader, RecordingReader* reference_reader, TickObserver& tick,
                    const std::function<void(std::int64_t samples)>& before_tick,
                    const std::function<bool(std::int64_t samples)>& done);
 
@@ -51,10 +57,28 @@ class ParallelChain final : public SpectrumSource {
     std::int32_t length = 0;
     std::vector<std::int64_t> ticks;
     std::vector<std::array<Extended, 256>> levels;
+    // The reference's, of the same ticks.
+    std::int32_t reference_length = 0;
+    std::vector<std::array<Extended, 256>> reference_levels;
   };
 
  private:
+  // Hands the reference receiver its spectra.
+  class ReferenceSpectra final : public SpectrumSource {
+   public:
+    explicit ReferenceSpectra(ParallelChain& chain) : chain_(chain) {}
+    const std::array<Extended, 256>& Spectrum(std::int32_t n) override;
+
+   private:
+    ParallelChain& chain_;
+  };
+  // The position of the tick the display is at in current_; throws when no
+  // segment computed its spectrum of that length.
+  std::size_t CurrentIndex(std::int32_t n, std::int32_t length);
+
   Receiver& receiver_;
+  ReferenceReceiver* reference_;
+  ReferenceSpectra reference_spectra_{*this};
   int jobs_;
   std::int64_t segment_ticks_;
   Spectra current_;

@@ -36,10 +36,12 @@ namespace {
 class RenderWindow : public DisplayWindow, public SetterTextSink {
  public:
   RenderWindow(PeakLog& log, std::string title) : log_(log), title_(std::move(title)) {}
-  void Attach(const Receiver* receiver, const SpectrumView* spectrum, AutoSave* auto_save) {
+  void Attach(const Receiver* receiver, const SpectrumView* spectrum, AutoSave* auto_save,
+              ReferenceReceiver* reference) {
     receiver_ = receiver;
     spectrum_ = spectrum;
     auto_save_ = auto_save;
+    reference_ = reference;
   }
   // The first picture auto-save could not write, and how many it could not.
   const std::optional<std::string>& AutoSaveFailure() const { return auto_save_failure_; }
@@ -70,9 +72,20 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   const std::vector<DopplerPoint>& Points() const { return points_; }
 
   void DopplerColumnDrawn(const LocalTime& time) override {
-    const PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
+    PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
+    if (reference_ != nullptr) {
+      const Receiver& own = reference_->Radio();
+      AddReference(entry,
+                   reference_->Read(TickTransformLength(receiver_->Interval(), own.OutputRate())),
+                   reference_->Settings().correction);
+    }
     log_.Row(entry);
-    if (keep_points_) points_.push_back(MakeDopplerPoint(time, entry.fine_peak_hz, utc_));
+    // With a reference, the plot shows the corrected track, and nothing
+    // where the reference was lost.
+    if (keep_points_ && (reference_ == nullptr || entry.corrected_peak_hz)) {
+      points_.push_back(
+          MakeDopplerPoint(time, entry.corrected_peak_hz.value_or(entry.fine_peak_hz), utc_));
+    }
     // A picture that cannot be written is lost alone: the next is tried.
     if (auto_save_ != nullptr) NoteAutoSave(auto_save_->ColumnDrawn(time, title_));
   }
@@ -83,6 +96,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   const Receiver* receiver_ = nullptr;
   const SpectrumView* spectrum_ = nullptr;
   AutoSave* auto_save_ = nullptr;
+  ReferenceReceiver* reference_ = nullptr;
   bool keep_points_ = false;
   bool utc_ = false;
   std::vector<DopplerPoint> points_;
@@ -163,6 +177,16 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     err << "vennoscope: " << error << "\n";
     return 2;
   }
+  const std::optional<ReferenceSettings> reference_settings = ReferenceOf(c);
+  // The reference's own channel is read alongside, from the same file.
+  std::unique_ptr<RecordingReader> reference_reader;
+  if (reference_settings && reference_settings->second_channel) {
+    reference_reader = RecordingReader::Open(c.render_input, error, 2);
+    if (!reference_reader) {
+      err << "vennoscope: --reference: " << error << "\n";
+      return 2;
+    }
+  }
 
   const QFileInfo input_info(QString::fromStdString(c.render_input));
   QDateTime start;
@@ -200,6 +224,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     return 2;
   }
   PeakLog log;
+  log.SetReferenceColumns(reference_settings.has_value());
   log.Create(outputs.CsvFd(), outputs.CsvPath());
 
   RecordingClock clock(start);
@@ -225,7 +250,9 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
         reader->DurationSeconds() * 8000 / kTickSamples / double(receiver.Interval());
     window.KeepPoints(c.utc, columns > 0 && columns < 1e8 ? std::size_t(columns) + 1 : 0);
   }
-  window.Attach(&receiver, &spectrum, auto_save.get());
+  std::optional<ReferenceReceiver> reference;
+  if (reference_settings) reference.emplace(receiver, *reference_settings);
+  window.Attach(&receiver, &spectrum, auto_save.get(), reference ? &*reference : nullptr);
   DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
@@ -241,18 +268,30 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   // The samples after the last whole tick are held back until the input
   // ends, so that the last tick's history is still there for its spectrum.
   std::array<std::int16_t, 4096> samples;
+  // The reference's channel, when it has one of its own.
+  std::array<std::int16_t, 4096> reference_samples;
   std::size_t held = 0;
   std::int64_t fed = 0;
   const auto feed = [&](std::size_t count) {
+    if (reference) {
+      const std::array<std::int16_t, 4096>& own = reference_reader ? reference_samples : samples;
+      for (std::size_t i = 0; i < count; ++i) {
+        clock.SetSamplesFed(++fed);
+        reference->ProcessPair(samples[i], own[i]);
+      }
+      return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       clock.SetSamplesFed(++fed);
       receiver.ProcessSample(samples[i]);
     }
   };
   if (jobs > 1 && !every_spectrum) {
-    chain = std::make_unique<ParallelChain>(receiver, jobs, segment_ticks);
+    chain = std::make_unique<ParallelChain>(receiver, reference ? &*reference : nullptr, jobs,
+                                            segment_ticks);
     fed = chain->Run(
-        *reader, tick, [&clock](std::int64_t samples_fed) { clock.SetSamplesFed(samples_fed); },
+        *reader, reference_reader.get(), tick,
+        [&clock](std::int64_t samples_fed) { clock.SetSamplesFed(samples_fed); },
         [&](std::int64_t samples_fed) {
           report(samples_fed, false);
           return g_stop_signal != 0;
@@ -261,11 +300,25 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     while (g_stop_signal == 0) {
       const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
       if (count == 0) break;
+      if (reference_reader) {
+        // The same file's other channel: as long, unless it failed; then silence.
+        std::size_t own = 0;
+        while (own < count) {
+          const std::size_t n =
+              reference_reader->Read(reference_samples.data() + held + own, count - own);
+          if (n == 0) break;
+          own += n;
+        }
+        std::fill(reference_samples.begin() + std::ptrdiff_t(held + own),
+                  reference_samples.begin() + std::ptrdiff_t(held + count), 0);
+      }
       const std::size_t total = held + count;
       const std::size_t whole_ticks = total - total % kTickSamples;
       feed(whole_ticks);
       held = total - whole_ticks;
       std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
+      std::copy(reference_samples.begin() + whole_ticks, reference_samples.begin() + total,
+                reference_samples.begin());
       report(fed, false);
     }
   }
@@ -291,6 +344,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     return 1;
   };
   if (!reader->Error().empty()) return fail(reader->Error());
+  if (reference_reader && !reference_reader->Error().empty())
+    return fail(reference_reader->Error());
   // A recording cut short is rendered as far as it goes.
   if (!reader->Warning().empty()) err << "vennoscope: " << reader->Warning() << "\n";
   if (auto_save) window.NoteAutoSave(auto_save->Finish(title));

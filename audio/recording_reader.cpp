@@ -133,6 +133,8 @@ struct RecordingReader::Impl {
   // -1 when the file does not say how long it is.
   std::int64_t frames = -1;
   std::size_t chunk_frames = 0;
+  // The channel read, from 0.
+  std::size_t channel = 0;
   std::vector<double> interleaved;
   std::vector<double> mono;
 
@@ -186,7 +188,7 @@ struct RecordingReader::Impl {
     const std::size_t channels = static_cast<std::size_t>(info.channels);
     std::size_t good = 0;
     for (; good < static_cast<std::size_t>(got); ++good) {
-      const double v = interleaved[good * channels];
+      const double v = interleaved[good * channels + channel];
       if (!std::isfinite(v)) {
         const std::int64_t where = frames_read + static_cast<std::int64_t>(good);
         error = name + ": sample " + std::to_string(where) +
@@ -260,8 +262,8 @@ RecordingReader::RecordingReader(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 RecordingReader::~RecordingReader() = default;
 
-std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
-                                                       std::string& error) {
+std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path, std::string& error,
+                                                       int channel) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   impl->name = QuotedName(path);
@@ -317,6 +319,14 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path,
     error = ChannelError(name, info.channels);
     return nullptr;
   }
+  if (channel < 1 || channel > info.channels) {
+    error = name +
+            (info.channels == 1 ? " has one channel"
+                                : " has " + std::to_string(info.channels) + " channels") +
+            ": there is no channel " + std::to_string(channel);
+    return nullptr;
+  }
+  impl->channel = static_cast<std::size_t>(channel - 1);
   const int major = info.format & SF_FORMAT_TYPEMASK;
   if (oversize_bytes >= 0 && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
       !impl->OpenOversize(oversize_bytes, header)) {

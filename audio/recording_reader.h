@@ -6,7 +6,7 @@
 #include <string>
 
 // Reads a recording (WAV, FLAC and whatever else libsndfile reads) as the
-// receiver wants it: one channel (the first), signed 16-bit (saturated), at
+// receiver wants it: one channel (the first, or the one asked for), signed 16-bit (saturated), at
 // 8000 samples a second (converted with libsoxr when the file has another rate).
 class RecordingReader {
  public:
@@ -17,7 +17,10 @@ class RecordingReader {
   // Opens path; on failure returns null and sets error to one clear line
   // ("Cannot open rec.wav: No such file or directory", "rec.txt is not a
   // recording libsndfile can read", "rec.wav holds no samples", ...).
-  static std::unique_ptr<RecordingReader> Open(const std::string& path, std::string& error);
+  // channel 1 reads the first channel, 2 the second ("rec.wav has one
+  // channel: there is no channel 2").
+  static std::unique_ptr<RecordingReader> Open(const std::string& path, std::string& error,
+                                               int channel = 1);
 
   // Fills up to count samples at 8000 Hz; returns how many, 0 at the end.
   // A read error after a good start ends the stream and sets Error().

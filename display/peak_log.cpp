@@ -39,13 +39,33 @@ std::string IsoTimeText(const LocalTime& t) {
   return text;
 }
 
-std::string PeakLogRow(const PeakLogEntry& e) {
+void AddReference(PeakLogEntry& entry, const ReferenceReading& reading,
+                  ReferenceCorrection correction) {
+  entry.correction_kind = correction;
+  entry.ref_peak_hz = reading.peak_hz;
+  entry.rate_correction.reset();
+  entry.corrected_peak_hz.reset();
+  if (!reading.held) return;
+  entry.rate_correction = reading.correction;
+  entry.corrected_peak_hz = CorrectedFrequency(entry.fine_peak_hz, reading, correction);
+}
+
+std::string PeakLogRow(const PeakLogEntry& e, bool reference_columns) {
   // Two decimals where the window shows two; four where narrow scans resolve
   // hundredths of a hertz and less.
-  return IsoTimeText(e.time) + "," + FormatFixed(e.peak_hz, 2) + "," + FormatFixed(e.peak_db, 2) +
-         "," + IsoTimeText(ToUtc(e.time)) + "," + FormatFixed(e.centre_hz, 4) + "," +
-         FormatGeneral(e.scan_width_hz) + "," + FormatFixed(e.fine_peak_hz, 4) + "," +
-         FormatFixed(e.noise_floor_db, 2);
+  std::string row = IsoTimeText(e.time) + "," + FormatFixed(e.peak_hz, 2) + "," +
+                    FormatFixed(e.peak_db, 2) + "," + IsoTimeText(ToUtc(e.time)) + "," +
+                    FormatFixed(e.centre_hz, 4) + "," + FormatGeneral(e.scan_width_hz) + "," +
+                    FormatFixed(e.fine_peak_hz, 4) + "," + FormatFixed(e.noise_floor_db, 2);
+  if (!reference_columns) return row;
+  const auto optional = [](const std::optional<Extended>& value, int decimals) {
+    return value ? FormatFixed(*value, decimals) : std::string();
+  };
+  // A ratio differs from 1 by parts per million: ten decimals keep a
+  // thousandth of one; an offset is in hertz, as the frequencies.
+  const int correction_decimals = e.correction_kind == ReferenceCorrection::Ratio ? 10 : 4;
+  return row + "," + optional(e.ref_peak_hz, 4) + "," +
+         optional(e.rate_correction, correction_decimals) + "," + optional(e.corrected_peak_hz, 4);
 }
 
 namespace {
@@ -68,8 +88,8 @@ int WriteAll(int fd, std::string_view bytes) {
 // Whether the file begins with the header line (also when nothing follows
 // it), and whether its last byte ends a line. false with the errno in error
 // when it cannot be read.
-bool ReadEnds(const std::string& path, const struct stat& file, bool& our_header,
-              bool& ends_with_newline, int& error) {
+bool ReadEnds(const std::string& path, const struct stat& file, const std::string& header,
+              bool& our_header, bool& ends_with_newline, int& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -77,9 +97,9 @@ bool ReadEnds(const std::string& path, const struct stat& file, bool& our_header
     if (fd >= 0) ::close(fd);
     return false;
   }
-  const std::string_view header = PeakLog::kHeader;
-  char head[128] = {};
-  static_assert(sizeof head >= std::char_traits<char>::length(PeakLog::kHeader) + 2);
+  char head[256] = {};
+  static_assert(sizeof head >= std::char_traits<char>::length(PeakLog::kHeader) +
+                                   std::char_traits<char>::length(PeakLog::kReferenceColumns) + 2);
   char last = '\n';
   const ssize_t got = ::pread(fd, head, header.size() + 2, 0);
   const bool read = got >= 0 && ::pread(fd, &last, 1, file.st_size - 1) == 1;
@@ -110,7 +130,7 @@ void PeakLog::Create(int fd, std::string name) {
   own_fd_ = false;
   buffered_ = true;
   name_ = std::move(name);
-  buffer_ = std::string(kHeader) + "\n";
+  buffer_ = Header(reference_columns_) + "\n";
 }
 
 bool PeakLog::Append(const std::string& path, std::string& error) {
@@ -128,20 +148,21 @@ bool PeakLog::Append(const std::string& path, std::string& error) {
     error = WriteFailure(path, errno);
     return false;
   }
-  std::string start = std::string(kHeader) + "\n";
+  const std::string header = Header(reference_columns_);
+  std::string start = header + "\n";
   if (S_ISREG(info.st_mode)) {
     can_cut_ = true;
     if (info.st_size > 0) {
       bool our_header = false;
       bool ends_with_newline = false;
       int read_error = 0;
-      if (!ReadEnds(path, info, our_header, ends_with_newline, read_error)) {
+      if (!ReadEnds(path, info, header, our_header, ends_with_newline, read_error)) {
         error = "Cannot read " + QuotedName(path) + ": " + std::strerror(read_error);
         return false;
       }
       if (!our_header) {
         error = "Cannot add rows to " + QuotedName(path) +
-                ": its first line is not the peak log's header " + kHeader;
+                ": its first line is not the peak log's header " + header;
         return false;
       }
       // A row cut short by a crash keeps its own line.
@@ -185,7 +206,7 @@ void PeakLog::Fail(int error) {
 
 bool PeakLog::Row(const PeakLogEntry& entry) {
   if (fd_ < 0) return false;
-  const std::string row = PeakLogRow(entry) + "\n";
+  const std::string row = PeakLogRow(entry, reference_columns_) + "\n";
   if (buffered_) {
     // The renderer's file is incomplete after a failure; it is not kept.
     if (!failure_.empty()) return false;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "display/clock.h"
 #include "dsp/extended.h"
+#include "dsp/reference_receiver.h"
 
 // What the peak log records of one dopplergram column.
 struct PeakLogEntry {
@@ -14,20 +16,38 @@ struct PeakLogEntry {
   Extended scan_width_hz = 0;   // 0.8 x OutputRate
   Extended fine_peak_hz = 0;    // the peak refined between bins
   Extended noise_floor_db = 0;  // median level of the displayed bins
+  // With a reference receiver, else all absent: its refined peak, and while
+  // it held, the correction and the fine peak corrected by it.
+  std::optional<Extended> ref_peak_hz;
+  std::optional<Extended> rate_correction;
+  std::optional<Extended> corrected_peak_hz;
+  ReferenceCorrection correction_kind = ReferenceCorrection::Ratio;
 };
+
+// The reference's reading of the same moment, added to a column's entry.
+void AddReference(PeakLogEntry& entry, const ReferenceReading& reading,
+                  ReferenceCorrection correction);
 
 // The peak CSV, one row per dopplergram column: the renderer's PREFIX-peaks.csv
 // and the window's --log are this one format, written here only. The first
-// three columns come first and stay as they are; scripts rely on them.
+// three columns come first and stay as they are; scripts rely on them. With a
+// reference receiver the reference's columns follow the others.
 class PeakLog {
  public:
   static constexpr const char* kHeader =
       "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db";
+  static constexpr const char* kReferenceColumns = ",ref_peak_hz,rate_correction,corrected_peak_hz";
+  static std::string Header(bool reference_columns) {
+    return std::string(kHeader) + (reference_columns ? kReferenceColumns : "");
+  }
 
   PeakLog() = default;
   PeakLog(const PeakLog&) = delete;
   PeakLog& operator=(const PeakLog&) = delete;
   ~PeakLog();
+
+  // Rows with the reference's columns; before Create or Append.
+  void SetReferenceColumns(bool on) { reference_columns_ = on; }
 
   // The renderer's CSV: the header and the rows go, buffered, to fd, a new
   // file of the caller's that stays open; messages call it name.
@@ -65,6 +85,7 @@ class PeakLog {
   bool can_cut_ = false;
   // The renderer's rows wait here and go in large writes.
   bool buffered_ = false;
+  bool reference_columns_ = false;
   std::string buffer_;
   std::string name_;
   std::string failure_;
@@ -81,5 +102,6 @@ PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
 
 // "YYYY-MM-DDTHH:MM:SS.mmm"
 std::string IsoTimeText(const LocalTime& time);
-// One row without its line end; numbers with a point.
-std::string PeakLogRow(const PeakLogEntry& entry);
+// One row without its line end; numbers with a point. The reference's columns
+// when asked for, empty where the entry has no value.
+std::string PeakLogRow(const PeakLogEntry& entry, bool reference_columns = false);

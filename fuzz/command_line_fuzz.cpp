@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (c.rate && !(*c.rate >= 4000 && *c.rate <= 16000)) std::abort();
   if (c.jobs && (*c.jobs < 1 || *c.jobs > 256)) std::abort();
   if (c.interval && (*c.interval < 1 || *c.interval > 40960)) std::abort();
+  if (c.reference_hz && !(*c.reference_hz > 0 && *c.reference_hz < 4000)) std::abort();
+  if (c.reference_channel != 1 && c.reference_channel != 2) std::abort();
+  if (c.reference_mode && (*c.reference_mode < 0 || *c.reference_mode > 11)) std::abort();
+  if (!c.reference_hz && (c.reference_mode || c.reference_offset)) std::abort();
   if (c.duration_seconds && !(*c.duration_seconds > 0)) std::abort();
   if (c.action == CommandLine::Action::Render && c.out_prefix.empty()) std::abort();
   if (c.autosave_png && c.autosave_dir.empty()) std::abort();

@@ -1,0 +1,96 @@
+#include "dsp/reference_receiver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "dsp/peak_estimate.h"
+
+ReferenceReading ReadReferenceSpectrum(const Receiver& reference, int transform_length,
+                                       const ReferenceSettings& settings) {
+  int peak = 0;
+  Extended strongest = reference.DisplayLevel(0);
+  for (int i = 1; i < kDisplayBins; ++i) {
+    const Extended level = reference.DisplayLevel(i);
+    if (level > strongest) {
+      strongest = level;
+      peak = i;
+    }
+  }
+  // The Hann window of n entries spreads a tone over 2 x 256 / n bins each
+  // side of its own in the 256-point transform; one more for the tone
+  // falling between bins.
+  const int lobe = (2 * 256 + transform_length - 1) / transform_length + 1;
+  Extended others = -std::numeric_limits<Extended>::infinity();
+  for (int i = 0; i < kDisplayBins; ++i) {
+    if (std::abs(i - peak) > lobe) others = std::max(others, reference.DisplayLevel(i));
+  }
+
+  ReferenceReading reading;
+  reading.level = strongest;
+  reading.peak_hz = FinePeakFrequency(reference, peak, transform_length);
+  const bool inside = peak > 0 && peak < kDisplayBins - 1;
+  // Comparisons written so that a NaN (silence gives minus infinity levels)
+  // fails them.
+  const bool clear_of_others = others == -std::numeric_limits<Extended>::infinity()
+                                   ? std::isfinite(strongest)
+                                   : strongest - others >= kReferenceMarginOverOthers;
+  const bool above_floor = strongest - DisplayedNoiseFloor(reference) >= kReferenceMarginOverFloor;
+  reading.held = inside && clear_of_others && above_floor && std::isfinite(reading.peak_hz) &&
+                 reading.peak_hz > 0;
+  if (reading.held) {
+    reading.correction = settings.correction == ReferenceCorrection::Ratio
+                             ? settings.frequency_hz / reading.peak_hz
+                             : settings.frequency_hz - reading.peak_hz;
+  }
+  return reading;
+}
+
+ReferenceReceiver::ReferenceReceiver(Receiver& main, const ReferenceSettings& settings)
+    : main_(main), settings_(settings) {
+  reference_.SetDecimalSeparator(main.DecimalSeparator());
+  reference_.SetStartControls();
+  reference_.SetScanWidth(settings_.mode.value_or(main_.ScanMode()));
+  Follow();
+}
+
+void ReferenceReceiver::Follow() {
+  Receiver& r = reference_;
+  if (r.SampleRate() != main_.SampleRate()) r.SetSampleRate(main_.SampleRate());
+  const std::uint8_t mode = settings_.mode.value_or(main_.ScanMode());
+  if (r.ScanMode() != mode) r.SetScanWidth(mode);
+  if (r.Gain() != main_.Gain()) r.SetGain(main_.Gain());
+  if (r.Interval() != main_.Interval()) r.SetInterval(main_.Interval());
+  // A reference below the scan width's lowest centre is seen off-centre.
+  const Extended centre = std::max(settings_.frequency_hz, 0.4L * r.OutputRate());
+  if (r.CentreFreq() != centre) r.SetCentreFreq(centre);
+}
+
+void ReferenceReceiver::ProcessSamples(std::span<const std::int16_t> samples) {
+  Follow();
+  if (!settings_.second_channel) {
+    for (const std::int16_t sample : samples) ProcessPair(sample, sample);
+    return;
+  }
+  std::size_t i = 0;
+  if (half_frame_ && !samples.empty()) {
+    ProcessPair(*half_frame_, samples[0]);
+    half_frame_.reset();
+    i = 1;
+  }
+  for (; i + 1 < samples.size(); i += 2) ProcessPair(samples[i], samples[i + 1]);
+  if (i < samples.size()) half_frame_ = samples[i];
+}
+
+ReferenceReading ReferenceReceiver::Read(int transform_length) {
+  reference_.ComputeSpectrum(transform_length);
+  ReferenceReading reading = ReadReferenceSpectrum(reference_, transform_length, settings_);
+  const bool steady = last_level_ && std::abs(reading.level - *last_level_) <= kReferenceSteadiness;
+  last_level_ = reading.level;
+  if (!steady) {
+    reading.held = false;
+    reading.correction = 0;
+  }
+  return reading;
+}
