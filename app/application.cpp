@@ -69,6 +69,7 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
   }
   if (command.log_file.empty() && !start.peak_log.empty()) {
     auto log = std::make_unique<PeakLog>();
+    log->SetReferenceColumns(command.reference_hz.has_value());
     std::string error;
     if (!log->Append(start.peak_log, error) || !log->Failure().empty()) {
       std::cerr << kApplicationTitle
@@ -106,6 +107,7 @@ StartOptions StartOptionsOf(const CommandLine& command) {
   options.log_file = command.log_file;
   options.utc = command.utc;
   options.duration_seconds = command.duration_seconds;
+  options.reference_columns = command.reference_hz.has_value();
   return options;
 }
 
@@ -164,6 +166,7 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
   }
   if (options.log_file.empty()) return true;
   auto opened = std::make_unique<PeakLog>();
+  opened->SetReferenceColumns(options.reference_columns);
   if (!opened->Append(options.log_file, error)) {
     error = "--log: " + error;
     return false;
@@ -254,6 +257,8 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       window.setPictureSavedAction([&on_save](const std::string& path, const std::string& plot) {
         on_save->Run(path, plot);
       });
+    if (const std::optional<ReferenceSettings> reference = ReferenceOf(command))
+      window.setReference(*reference);
     window.startUp();
     window.setStartingState(start.tuning, start.title);
     if (!options.autosave_dir.empty())

@@ -26,6 +26,8 @@ struct StartOptions {
   std::string log_file;                    // a peak-log row per column, appended to this file
   bool utc = false;                        // every time shown, saved or logged in UTC
   std::optional<double> duration_seconds;  // then end as Quit does
+  // A reference receiver runs: the log has its columns.
+  bool reference_columns = false;
 };
 
 // Before the window opens: the auto-save folder must take files and the peak

@@ -19,6 +19,7 @@
 #include "audio/replay_backend.h"
 #include "display/capture_clock.h"
 #include "display/qt_locale_texts.h"
+#include "display/status_texts.h"
 #include "display/system_clock.h"
 #include "display/windowless_display.h"
 #include "dsp/number_text.h"
@@ -70,6 +71,12 @@ std::string StatusLine(const Clock& clock, const WindowlessDisplay& display, std
   } else {
     line += ", no column yet";
   }
+  if (const ReferenceReceiver* reference = display.Reference()) {
+    std::string text = ReferenceText(display.LastReference(), reference->Settings().correction,
+                                     reference->Radio().OutputRate(), ".");
+    text[0] = 'r';
+    line += ", " + text;
+  }
   return line + ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
          std::to_string(lost) + " samples lost";
 }
@@ -85,6 +92,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   options.autosave_dir = c.autosave_dir;
   options.autosave_png = c.autosave_png;
   options.log_file = c.log_file;
+  options.reference_columns = c.reference_hz.has_value();
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -132,6 +140,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   receiver.SetSampleRate(rate);
   receiver.SetDeviceIndex(device);
   ApplyTuning(receiver, start.tuning);
+  if (const std::optional<ReferenceSettings> reference = ReferenceOf(c))
+    display.SetReference(*reference);
   if (start.title) display.SetTitle(*start.title);
   if (!c.autosave_dir.empty())
     display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc);
@@ -158,7 +168,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   }
   CaptureReports reports(err, clock, receiver);
   Capture capture(input.get(), &reports);
-  CapturePump pump(capture, receiver);
+  CapturePump pump(capture, display.Input());
 
   int status = 0;
   const auto open = [&] {

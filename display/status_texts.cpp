@@ -43,3 +43,18 @@ std::string SamplesLostText(std::uint64_t samples) {
   if (samples == 0) return "No input lost";
   return std::to_string(samples) + (samples == 1 ? " input sample lost" : " input samples lost");
 }
+
+std::string ReferenceText(const std::optional<ReferenceReading>& reading,
+                          ReferenceCorrection correction, Extended output_rate,
+                          std::string_view separator) {
+  if (!reading) return "Reference: no column yet";
+  if (!reading->held) return "Reference lost: no correction";
+  const std::string peak =
+      "Reference " + FormatFixed(reading->peak_hz, FinePeakDecimals(output_rate), separator) +
+      " Hz, ";
+  // Parts in 10^8: finer than any card's drift over a column.
+  if (correction == ReferenceCorrection::Ratio)
+    return peak + "x" + FormatFixed(reading->correction, 8, separator);
+  return peak + (reading->correction < 0 ? "" : "+") +
+         FormatFixed(reading->correction, 4, separator) + " Hz";
+}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dsp/extended.h"
+#include "dsp/reference_receiver.h"
 
 // The texts of the window's status bar: what the receiver measures and what
 // the unattended outputs are doing.
@@ -24,3 +26,9 @@ std::string AutoSaveText(bool on, int pictures_saved);
 std::string PeakLogText(bool on);
 // "No input lost", "1 input sample lost", "512 input samples lost"
 std::string SamplesLostText(std::uint64_t samples);
+// What the reference receiver read at the last column: "Reference 999.9700
+// Hz, x1.00003000" (or "+0.0300 Hz" for an offset), "Reference lost: no
+// correction", "Reference: no column yet".
+std::string ReferenceText(const std::optional<ReferenceReading>& reading,
+                          ReferenceCorrection correction, Extended output_rate,
+                          std::string_view separator);

@@ -30,8 +30,22 @@ void WindowlessDisplay::SetterText(SetterControl control, std::string_view text)
   if (control == SetterControl::CentreFrequency) cfreq_text_ = text;
 }
 
+void WindowlessDisplay::SetReference(const ReferenceSettings& settings) {
+  reference_ = std::make_unique<ReferenceReceiver>(receiver_, settings);
+}
+
+SampleSink& WindowlessDisplay::Input() {
+  if (reference_) return *reference_;
+  return receiver_;
+}
+
 void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
   last_column_ = ColumnEntry(time, receiver_, spectrum_);
+  if (reference_) {
+    last_reference_ = reference_->Read(
+        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate()));
+    AddReference(*last_column_, *last_reference_, reference_->Settings().correction);
+  }
   if (peak_log_) {
     if (peak_log_->Row(*last_column_)) {
       log_failure_told_ = false;

@@ -15,6 +15,7 @@
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
+#include "dsp/reference_receiver.h"
 
 // The receiver with its views and tick, as the window has them, for a run
 // with no window: nothing is shown, and each dopplergram column goes to the
@@ -28,6 +29,14 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   WindowlessDisplay& operator=(const WindowlessDisplay&) = delete;
 
   Receiver& Radio() { return receiver_; }
+  // A reference receiver beside the receiver; before the samples flow.
+  void SetReference(const ReferenceSettings& settings);
+  // Where the samples go: the reference receiver when there is one (which
+  // passes them on), else the receiver.
+  SampleSink& Input();
+  // The reference's reading at the last column, once one was drawn.
+  const std::optional<ReferenceReading>& LastReference() const { return last_reference_; }
+  const ReferenceReceiver* Reference() const { return reference_.get(); }
   const SpectrumView& Spectrum() const { return spectrum_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
@@ -79,6 +88,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   bool log_failure_told_ = false;
   int pictures_written_ = 0;
   std::optional<PeakLogEntry> last_column_;
+  std::unique_ptr<ReferenceReceiver> reference_;
+  std::optional<ReferenceReading> last_reference_;
   std::function<void(const std::string&, const std::string&)> picture_saved_;
   std::function<void(const std::string&)> failed_;
 };

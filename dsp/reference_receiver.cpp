@@ -47,6 +47,19 @@ ReferenceReading ReadReferenceSpectrum(const Receiver& reference, int transform_
   return reading;
 }
 
+std::optional<Extended> MeasuredSampleRate(const ReferenceSettings& settings,
+                                           const ReferenceReading& reading, Extended centre_hz,
+                                           Extended rate_hz) {
+  if (!reading.held || settings.correction != ReferenceCorrection::Ratio) return std::nullopt;
+  // The receiver shows a carrier of true frequency f at
+  //   centre (1 - nominal / rate) + f nominal / real rate,
+  // its oscillator stepping centre / rate a sample and its bins counted at
+  // the nominal rate; solved for the real rate.
+  const Extended seen = reading.peak_hz - centre_hz * (1 - kNominalInputRate / rate_hz);
+  if (!(seen > 0)) return std::nullopt;
+  return kNominalInputRate * settings.frequency_hz / seen;
+}
+
 ReferenceReceiver::ReferenceReceiver(Receiver& main, const ReferenceSettings& settings)
     : main_(main), settings_(settings) {
   reference_.SetDecimalSeparator(main.DecimalSeparator());

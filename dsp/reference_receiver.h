@@ -59,6 +59,18 @@ inline Extended CorrectedFrequency(Extended measured_hz, const ReferenceReading&
                                                   : measured_hz + reading.correction;
 }
 
+// Every input reaches the receivers at this nominal rate, whatever the card's
+// real one.
+inline constexpr Extended kNominalInputRate = 8000;
+
+// The sound card's real rate, as the calibrated sample rate that makes the
+// reference read true: the reference receiver was centred at centre_hz with
+// the calibrated rate rate_hz when it read its carrier at reading.peak_hz.
+// None unless the reading held and the correction is a ratio.
+std::optional<Extended> MeasuredSampleRate(const ReferenceSettings& settings,
+                                           const ReferenceReading& reading, Extended centre_hz,
+                                           Extended rate_hz);
+
 // A second receiver on a carrier of known frequency, beside a main receiver on
 // the same input: the samples go to the reference first and then to the main
 // receiver, so that whenever the main receiver's tick runs, the reference

@@ -25,6 +25,7 @@
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
+#include "dsp/reference_receiver.h"
 #include "gui/error_report.h"
 #include "gui/kept_settings.h"
 
@@ -111,6 +112,12 @@ class MainWindow : public QMainWindow,
   // After the creation steps: the tuning, then the title, as if the user had
   // set each in turn.
   void setStartingState(const Tuning& tuning, const std::optional<std::string>& title);
+  // A reference receiver beside the receiver, on the same input: the peak
+  // log gains its columns, the status bar its reading, the Doppler window
+  // plots the corrected peak and Setup offers the rate it measures. Before
+  // startUp.
+  void setReference(const ReferenceSettings& settings);
+  const ReferenceReceiver* reference() const { return reference_.get(); }
   // What the window would keep for its next run, as it is now: the tuning,
   // the title, the auto-save series running (its folder and format) or none,
   // and the peak log being written or none.
@@ -218,6 +225,7 @@ class MainWindow : public QMainWindow,
 
     QLabel* finePeakStatus = nullptr;
     QLabel* noiseFloorStatus = nullptr;
+    QLabel* referenceStatus = nullptr;
     QLabel* autoSaveStatus = nullptr;
     QLabel* peakLogStatus = nullptr;
     QLabel* samplesLostStatus = nullptr;
@@ -304,6 +312,9 @@ class MainWindow : public QMainWindow,
   SpectrumView spectrum_;
   DopplergramView dopplergram_;
   DisplayTick tick_;
+  std::unique_ptr<ReferenceReceiver> reference_;
+  // Its reading at the last column.
+  std::optional<ReferenceReading> lastReference_;
   Capture capture_;
   PictureScales scales_;
   bool utc_ = false;

@@ -80,6 +80,14 @@ void MainWindow::openSetup() {
   Receiver& r = receiver_;
   setupDialog_->setSampleRateText(FromUtf8(FormatGeneral(r.SampleRate(), r.DecimalSeparator())));
   setupDialog_->setDeviceIndex(r.DeviceIndex());
+  std::optional<Extended> measured;
+  if (reference_ && lastReference_) {
+    measured = MeasuredSampleRate(reference_->Settings(), *lastReference_,
+                                  reference_->Radio().CentreFreq(), r.SampleRate());
+  }
+  // To a ten-thousandth of a hertz: parts in 10^8 of the rate.
+  setupDialog_->setMeasuredRate(measured ? FromUtf8(FormatFixed(*measured, 4, r.DecimalSeparator()))
+                                         : QString());
   if (showSetupDialog()) {
     // A rate that does not convert ends the command here: the old values
     // stay and the capture stays closed until the next Setup. A rate no card

@@ -163,6 +163,10 @@ void MainWindow::buildScalesAndStatus(QWidget* client) {
       bar, "finePeakStatus", QStringLiteral("The strongest bin refined for the Hann window"));
   ui_.noiseFloorStatus = MakeStatusLabel(bar, "noiseFloorStatus",
                                          QStringLiteral("The median level of the displayed bins"));
+  ui_.referenceStatus = MakeStatusLabel(
+      bar, "referenceStatus",
+      QStringLiteral("The reference receiver's refined peak and the correction it gives"));
+  ui_.referenceStatus->hide();
   ui_.autoSaveStatus = MakeStatusLabel(bar, "autoSaveStatus", QString());
   ui_.peakLogStatus = MakeStatusLabel(bar, "peakLogStatus", QString());
   ui_.samplesLostStatus = MakeStatusLabel(bar, "samplesLostStatus", QString());
@@ -187,6 +191,10 @@ void MainWindow::StatusDue() {
                                                TickTransformLength(r.Interval(), r.OutputRate()));
   ShowStatus(ui_.finePeakStatus, FinePeakText(fine_peak, r.OutputRate(), separator));
   ShowStatus(ui_.noiseFloorStatus, NoiseFloorText(DisplayedNoiseFloor(r) * 10, separator));
+  if (reference_) {
+    ShowStatus(ui_.referenceStatus, ReferenceText(lastReference_, reference_->Settings().correction,
+                                                  reference_->Radio().OutputRate(), separator));
+  }
   showUnattendedStatus();
 }
 

@@ -77,6 +77,14 @@ SetupDialog::SetupDialog(QWidget* parent)
   ui_.sampleRateCaption = CentredLabel(this, QStringLiteral("Sample rate Hz"), 40, 38, 87, 13);
   ui_.sampleRateEdit = new QLineEdit(QStringLiteral("8000"), this);
   ui_.sampleRateEdit->setGeometry(41, 53, 121, 21);
+  ui_.useMeasuredRateButton = new QPushButton(QStringLiteral("Use measured rate"), this);
+  ui_.useMeasuredRateButton->setGeometry(41, 75, 121, 20);
+  ui_.useMeasuredRateButton->setAutoDefault(false);
+  ui_.useMeasuredRateButton->setToolTip(
+      QStringLiteral("The rate at which the reference receiver reads its carrier true"));
+  ui_.useMeasuredRateButton->setEnabled(false);
+  connect(ui_.useMeasuredRateButton, &QPushButton::clicked, this,
+          [this] { ui_.sampleRateEdit->setText(measuredRate_); });
 
   ui_.deviceCaption = CentredLabel(this, QStringLiteral("Soundcard"), 40, 96, 62, 13);
   ui_.deviceCombo = new QComboBox(this);
@@ -99,7 +107,13 @@ SetupDialog::SetupDialog(QWidget* parent)
 
   setTabOrder(ui_.okButton, ui_.cancelButton);
   setTabOrder(ui_.cancelButton, ui_.sampleRateEdit);
-  setTabOrder(ui_.sampleRateEdit, ui_.deviceCombo);
+  setTabOrder(ui_.sampleRateEdit, ui_.useMeasuredRateButton);
+  setTabOrder(ui_.useMeasuredRateButton, ui_.deviceCombo);
+}
+
+void SetupDialog::setMeasuredRate(const QString& text) {
+  measuredRate_ = text;
+  ui_.useMeasuredRateButton->setEnabled(!text.isEmpty());
 }
 
 void SetupDialog::listDevices(const std::vector<std::string>& names) {

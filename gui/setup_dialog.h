@@ -37,12 +37,16 @@ class SetupDialog : public QDialog {
   // The sample rate as typed.
   QString sampleRateText() const;
   void setSampleRateText(const QString& text);
+  // The rate a reference receiver measured, which "Use measured rate" puts in
+  // the rate's box; empty when there is none (the button is disabled).
+  void setMeasuredRate(const QString& text);
 
   // The dialog's widgets, for tests to drive and read.
   struct Controls {
     QFrame* frame = nullptr;
     QLabel* sampleRateCaption = nullptr;
     QLineEdit* sampleRateEdit = nullptr;
+    QPushButton* useMeasuredRateButton = nullptr;
     QLabel* deviceCaption = nullptr;
     QComboBox* deviceCombo = nullptr;
     QPushButton* okButton = nullptr;
@@ -57,4 +61,5 @@ class SetupDialog : public QDialog {
  private:
   Controls ui_;
   std::int32_t deviceIndex_ = 0;
+  QString measuredRate_;
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "display/auto_save.h"
 #include "display/peak_log.h"
+#include "gui/capture_pump.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
 #include "gui/main_window.h"
@@ -68,6 +70,7 @@ void MainWindow::toggleLogPeaks() {
   if (name.isEmpty()) return;
   const std::string path = QFile::encodeName(name).toStdString();
   auto log = std::make_unique<PeakLog>();
+  log->SetReferenceColumns(reference_ != nullptr);
   std::string error;
   if (!log->Append(path, error)) {
     ::ErrorBox(this, FromUtf8(error + "."), messageBoxHook_);
@@ -121,8 +124,15 @@ void MainWindow::stopPeakLog() {
 }
 
 void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
-  const PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
-  if (dopplerWindow_ != nullptr) dopplerWindow_->addPoint(time, entry.fine_peak_hz);
+  PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
+  if (reference_) {
+    lastReference_ = reference_->Read(
+        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate()));
+    AddReference(entry, *lastReference_, reference_->Settings().correction);
+  }
+  // With a reference, the corrected track, and no point while it is lost.
+  if (dopplerWindow_ != nullptr && (!reference_ || entry.corrected_peak_hz))
+    dopplerWindow_->addPoint(time, entry.corrected_peak_hz.value_or(entry.fine_peak_hz));
   if (peakLog_) {
     // A row that cannot be written (a full disk) is lost alone; the next is
     // tried, and a failure is news again once a row has gone through.
@@ -200,4 +210,11 @@ QString MainWindow::askPeakLogFileName() {
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void MainWindow::setReference(const ReferenceSettings& settings) {
+  reference_ = std::make_unique<ReferenceReceiver>(receiver_, settings);
+  delete pump_;
+  pump_ = new CapturePump(capture_, *reference_, this);
+  ui_.referenceStatus->show();
 }
