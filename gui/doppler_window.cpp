@@ -190,6 +190,10 @@ void DopplerWindow::addPoint(const LocalTime& time, Extended hz) {
   dirty_ = true;
 }
 
+void DopplerWindow::setCorrected() {
+  chart_->setTitle(QStringLiteral("Refined peak frequency, corrected by the reference"));
+}
+
 void DopplerWindow::fitAll() {
   following_ = true;
   double first = 0;

@@ -33,6 +33,9 @@ class DopplerWindow : public QWidget {
 
   // A column drawn at this time with this refined peak frequency.
   void addPoint(const LocalTime& time, Extended hz);
+  // The points are the peak corrected by a reference receiver: the chart
+  // says so.
+  void setCorrected();
 
   // The whole of the kept hours and the track's frequency range, following
   // new points from now on.

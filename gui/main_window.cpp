@@ -335,6 +335,7 @@ void MainWindow::startUp() {
     dopplerWindow_ = new DopplerWindow(utc_, this);
     dopplerWindow_->setMessageBoxHook(messageBoxHook_);
   }
+  if (reference_) dopplerWindow_->setCorrected();
   tuneScales();
   showColumnTimes();
   showUnattendedStatus();

@@ -118,6 +118,9 @@ class MainWindow : public QMainWindow,
   // startUp.
   void setReference(const ReferenceSettings& settings);
   const ReferenceReceiver* reference() const { return reference_.get(); }
+  // Where the capture's samples go: the reference receiver, which passes
+  // them on, or the receiver.
+  SampleSink& input();
   // What the window would keep for its next run, as it is now: the tuning,
   // the title, the auto-save series running (its folder and format) or none,
   // and the peak log being written or none.

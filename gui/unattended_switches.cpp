@@ -13,6 +13,7 @@
 
 #include "display/auto_save.h"
 #include "display/peak_log.h"
+#include "display/status_texts.h"
 #include "gui/capture_pump.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
@@ -212,9 +213,16 @@ QString MainWindow::askPeakLogFileName() {
   return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+SampleSink& MainWindow::input() {
+  if (reference_) return *reference_;
+  return receiver_;
+}
+
 void MainWindow::setReference(const ReferenceSettings& settings) {
   reference_ = std::make_unique<ReferenceReceiver>(receiver_, settings);
   delete pump_;
   pump_ = new CapturePump(capture_, *reference_, this);
+  ui_.referenceStatus->setText(FromUtf8(ReferenceText(
+      std::nullopt, settings.correction, reference_->Radio().OutputRate(), ".")));
   ui_.referenceStatus->show();
 }

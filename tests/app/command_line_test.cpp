@@ -45,6 +45,10 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.on_save, want.on_save);
   EXPECT_EQ(got.jobs, want.jobs);
   EXPECT_EQ(got.quiet, want.quiet);
+  EXPECT_EQ(got.reference_hz, want.reference_hz);
+  EXPECT_EQ(got.reference_channel, want.reference_channel);
+  EXPECT_EQ(got.reference_mode, want.reference_mode);
+  EXPECT_EQ(got.reference_offset, want.reference_offset);
 }
 
 LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
@@ -191,6 +195,28 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.quiet = true;
        }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
+      {{"--reference", "1000"}, [](CommandLine& c) { c.reference_hz = 1000; }},
+      {{"--reference", "999.5@1"}, [](CommandLine& c) { c.reference_hz = 999.5L; }},
+      {{"--render", "a.wav", "--out", "p", "--reference", "1000.25@2", "--reference-width", "11",
+        "--reference-offset"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.reference_hz = 1000.25L;
+         c.reference_channel = 2;
+         c.reference_mode = 11;
+         c.reference_offset = true;
+       }},
+      {{"--reference", "1000@2", "--reference", "1001"},
+       [](CommandLine& c) { c.reference_hz = 1001; }},
+      {{"--headless", "--log", "p.csv", "--reference", "1000", "--reference-width", "0"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.log_file = "p.csv";
+         c.reference_hz = 1000;
+         c.reference_mode = 0;
+       }},
       {{"--demo", "--mode", "9", "--centre", "1000", "--autosave", "obs", "--log", "p.csv", "--utc",
         "--duration", "60"},
        [](CommandLine& c) {
@@ -263,6 +289,23 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--render", "a.wav", "--out", "p", "--jobs", "257"},
        "--jobs must be a whole number of threads from 1 to 256, not '257'"},
       {{"--demo", "--jobs", "2"}, "--jobs is for --render"},
+      {{"--reference", "0"},
+       "--reference must be a frequency in Hz above 0 and below 4000, optionally followed by @1 "
+       "or @2 for the channel, not '0'"},
+      {{"--reference", "4000@2"},
+       "--reference must be a frequency in Hz above 0 and below 4000, optionally followed by @1 "
+       "or @2 for the channel, not '4000@2'"},
+      {{"--reference", "@2"},
+       "--reference must be a frequency in Hz above 0 and below 4000, optionally followed by @1 "
+       "or @2 for the channel, not '@2'"},
+      {{"--reference", "1000@3"}, "--reference's channel after @ must be 1 or 2, not '3'"},
+      {{"--reference", "1000@"}, "--reference's channel after @ must be 1 or 2, not ''"},
+      {{"--reference-width", "9"}, "--reference-width goes with --reference HZ"},
+      {{"--reference-offset"}, "--reference-offset goes with --reference HZ"},
+      {{"--reference", "1000", "--reference-width", "12"},
+       "--reference-width must be a mode from 0 to 11, not '12'"},
+      {{"--demo", "--reference", "1000@2"},
+       "--reference ...@2 needs a second channel; the demonstration signal has one"},
       {{"--headless", "--log", "p.csv", "--quiet"}, "--quiet is for --render"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},

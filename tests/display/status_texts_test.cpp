@@ -34,4 +34,23 @@ TEST(StatusTexts, SayWhatIsMeasuredAndWhatRuns) {
   EXPECT_EQ(SamplesLostText(512), "512 input samples lost");
 }
 
+TEST(StatusTexts, ReferenceSaysItsReadingOrThatItIsLost) {
+  ReferenceReading held;
+  held.peak_hz = 999.97000L;
+  held.held = true;
+  held.correction = 1.0000300049L;
+  ReferenceReading lost = held;
+  lost.held = false;
+  ReferenceReading behind = held;
+  behind.correction = -0.03L;
+  using enum ReferenceCorrection;
+  EXPECT_EQ(ReferenceText(held, Ratio, 12.5, "."), "Reference 999.9700 Hz, x1.00003000");
+  EXPECT_EQ(ReferenceText(held, Ratio, 4000, ","), "Reference 999,97 Hz, x1,00003000");
+  EXPECT_EQ(ReferenceText(behind, Offset, 12.5, "."), "Reference 999.9700 Hz, -0.0300 Hz");
+  held.correction = 0.03L;
+  EXPECT_EQ(ReferenceText(held, Offset, 12.5, "."), "Reference 999.9700 Hz, +0.0300 Hz");
+  EXPECT_EQ(ReferenceText(lost, Ratio, 12.5, "."), "Reference lost: no correction");
+  EXPECT_EQ(ReferenceText(std::nullopt, Ratio, 12.5, "."), "Reference: no column yet");
+}
+
 }  // namespace
