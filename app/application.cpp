@@ -108,6 +108,7 @@ StartOptions StartOptionsOf(const CommandLine& command) {
   options.utc = command.utc;
   options.duration_seconds = command.duration_seconds;
   options.reference_columns = command.reference_hz.has_value();
+  options.channels = command.reference_hz && command.reference_channel == 2 ? 2 : 1;
   return options;
 }
 
@@ -207,7 +208,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   std::unique_ptr<CaptureBackend> input;
   if (!options.input_file.empty()) {
     std::string error;
-    input = ReplayBackend::Open(options.input_file, error);
+    input = ReplayBackend::Open(options.input_file, error, options.channels);
     if (!input) {
       // Nothing to observe: an unattended run ends at once, with the reason.
       Fail(error, unattended);
@@ -244,6 +245,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   {
     MainWindow window(clock, locale);
     window.capture().SetBackend(input.get());
+    window.capture().SetChannels(std::uint16_t(options.channels));
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);
     window.setUtc(start.utc);

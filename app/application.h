@@ -28,6 +28,8 @@ struct StartOptions {
   std::optional<double> duration_seconds;  // then end as Quit does
   // A reference receiver runs: the log has its columns.
   bool reference_columns = false;
+  // Channels captured: two when the reference has the second.
+  unsigned channels = 1;
 };
 
 // Before the window opens: the auto-save folder must take files and the peak

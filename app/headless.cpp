@@ -93,6 +93,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   options.autosave_png = c.autosave_png;
   options.log_file = c.log_file;
   options.reference_columns = c.reference_hz.has_value();
+  options.channels = c.reference_hz && c.reference_channel == 2 ? 2 : 1;
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -158,7 +159,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   std::unique_ptr<CaptureBackend> input;
   if (!c.input_file.empty()) {
     std::string error;
-    input = ReplayBackend::Open(c.input_file, error);
+    input = ReplayBackend::Open(c.input_file, error, options.channels);
     if (!input) {
       err << "vennoscope: " << error << "\n";
       return 1;
@@ -168,6 +169,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   }
   CaptureReports reports(err, clock, receiver);
   Capture capture(input.get(), &reports);
+  capture.SetChannels(std::uint16_t(options.channels));
   CapturePump pump(capture, display.Input());
 
   int status = 0;

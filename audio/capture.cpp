@@ -136,7 +136,7 @@ void Capture::ShowError(const std::string& text) {
 }
 
 void Capture::ReportLosses() {
-  const std::uint64_t lost = filler_.SamplesLost();
+  const std::uint64_t lost = SamplesLost();
   if (lost == reported_lost_) return;
   reported_lost_ = lost;
   if (observer_) observer_->SamplesLost(lost);

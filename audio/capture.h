@@ -82,7 +82,8 @@ class Capture {
   // The pipe end that becomes readable when buffers wait; -1 without a pipe.
   int WakeFd() const { return wakeup_.ReadFd(); }
 
-  std::uint64_t SamplesLost() const { return filler_.SamplesLost(); }
+  // Frames: with two channels, a sample of each.
+  std::uint64_t SamplesLost() const { return filler_.SamplesLost() / format_.channels; }
 
   // Null stops the reports.
   void SetObserver(CaptureObserver* observer) { observer_ = observer; }
@@ -94,8 +95,11 @@ class Capture {
   // The backend's input devices; an entry's position is its device number.
   std::vector<std::string> DeviceNames();
 
-  // PCM, one channel, the nominal 8000 samples a second of 16 bits.
+  // PCM, one channel (or two), the nominal 8000 frames a second of 16 bits.
   const PcmWaveFormat& Format() const { return format_; }
+  // Two channels deliver interleaved frames, the first channel's sample
+  // first, whole in every buffer. Change it only while the capture is closed.
+  void SetChannels(std::uint16_t channels) { format_ = NominalCaptureFormat(channels); }
 
   // The buffers, in the order an open queues them.
   std::span<CaptureBuffer, kCaptureBufferCount> Buffers() { return buffers_; }
@@ -106,7 +110,7 @@ class Capture {
   void ResetDevice();
   void LoseDevice(const std::string& text);
 
-  const PcmWaveFormat format_ = NominalCaptureFormat();
+  PcmWaveFormat format_ = NominalCaptureFormat();
   CaptureWakeup wakeup_;
   BufferRing free_;
   BufferRing filled_;

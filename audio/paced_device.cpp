@@ -35,7 +35,7 @@ void PacedDevice::Run() {
 }
 
 bool PacedDevice::Produce() {
-  std::size_t wanted = kCaptureBufferSamples;
+  std::size_t wanted = kCaptureBufferSamples * channels_;
   while (wanted > 0) {
     const std::span<std::int16_t> space = filler_.Space();
     std::size_t got = 0;

@@ -58,6 +58,7 @@ class PortAudioDevice final : public CaptureDevice {
 
   // Before Start: the callback reads it without a lock.
   void SetConverter(std::unique_ptr<RateConverter> converter) { converter_ = std::move(converter); }
+  void SetChannels(unsigned channels) { channels_ = channels; }
 
   void Start() override {
     const PaError error = Pa_StartStream(stream_);
@@ -82,7 +83,7 @@ class PortAudioDevice final : public CaptureDevice {
         device.filler_.Write(out, n);
       });
     } else {
-      device.filler_.Write(samples, frames);
+      device.filler_.Write(samples, frames * device.channels_);
     }
     return paContinue;
   }
@@ -96,6 +97,7 @@ class PortAudioDevice final : public CaptureDevice {
 
   BufferFiller& filler_;
   std::unique_ptr<RateConverter> converter_;
+  unsigned channels_ = 1;
   PaStream* stream_ = nullptr;
   std::atomic<bool> stopping_{false};
 };
@@ -138,14 +140,16 @@ CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveForma
   if (init_error_ != paNoError) return {nullptr, ErrorText(init_error_)};
   if (device < 0 || device >= static_cast<std::int32_t>(pa_devices_.size()))
     return {nullptr, ErrorText(paInvalidDevice)};
-  if (format.channels != 1 || format.bitsPerSample != 16)
+  if (format.channels < 1 || format.channels > 2 || format.bitsPerSample != 16)
     return {nullptr, ErrorText(paSampleFormatNotSupported)};
 
   const PaDeviceIndex index = pa_devices_[device];
   const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  if (info && info->maxInputChannels < format.channels)
+    return {nullptr, "The device records one channel; the reference's second channel needs two"};
   PaStreamParameters input{};
   input.device = index;
-  input.channelCount = 1;
+  input.channelCount = format.channels;
   input.sampleFormat = paInt16;
   // Latency does not matter to the picture; dropouts would.
   input.suggestedLatency = info ? info->defaultHighInputLatency : 0.1;
@@ -158,12 +162,13 @@ CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveForma
     const double rate = rates[r];
     if (std::find(rates.begin(), rates.begin() + r, rate) != rates.begin() + r) continue;
     auto opened = std::make_unique<PortAudioDevice>(filler);
+    opened->SetChannels(format.channels);
     error = opened->OpenStream(input, rate);
     if (error == paInvalidSampleRate) continue;
     if (error != paNoError) break;
     if (rate != wanted) {
       std::string converter_error;
-      auto converter = RateConverter::Create(rate, wanted, converter_error);
+      auto converter = RateConverter::Create(rate, wanted, converter_error, format.channels);
       if (!converter) return {nullptr, converter_error};
       opened->SetConverter(std::move(converter));
     }

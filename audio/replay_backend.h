@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 class ReplayBackend final : public CaptureBackend {
  public:
   // Null, with error set to one clear line, when the file cannot be read.
-  static std::unique_ptr<ReplayBackend> Open(const std::string& path, std::string& error);
+  // With two channels, the first two of the file play as stereo frames.
+  static std::unique_ptr<ReplayBackend> Open(const std::string& path, std::string& error,
+                                             unsigned channels = 1);
 
   std::vector<std::string> DeviceNames() override { return {name_}; }
   CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
@@ -24,21 +27,29 @@ class ReplayBackend final : public CaptureBackend {
  private:
   class ReaderSource final : public PacedSource {
    public:
-    explicit ReaderSource(std::unique_ptr<RecordingReader> reader) : reader_(std::move(reader)) {}
-    std::size_t Fill(std::int16_t* out, std::size_t count) override {
-      return reader_->Read(out, count);
-    }
+    // second: the second channel's reader, or none for one channel.
+    ReaderSource(std::unique_ptr<RecordingReader> reader, std::unique_ptr<RecordingReader> second)
+        : reader_(std::move(reader)), second_(std::move(second)) {}
+    std::size_t Fill(std::int16_t* out, std::size_t count) override;
     // A recording cut short ends the replay with a word on how far it went.
     std::string Error() const override {
-      return reader_->Error().empty() ? reader_->Warning() : reader_->Error();
+      for (const RecordingReader* reader : {reader_.get(), second_.get()}) {
+        if (reader != nullptr && !reader->Error().empty()) return reader->Error();
+      }
+      return reader_->Warning();
     }
+    unsigned Channels() const { return second_ ? 2 : 1; }
 
    private:
     std::unique_ptr<RecordingReader> reader_;
+    std::unique_ptr<RecordingReader> second_;
+    std::array<std::int16_t, kCaptureBufferSamples> first_{};
+    std::array<std::int16_t, kCaptureBufferSamples> other_{};
   };
 
-  ReplayBackend(std::unique_ptr<RecordingReader> reader, std::string name)
-      : source_(std::move(reader)), name_(std::move(name)) {}
+  ReplayBackend(std::unique_ptr<RecordingReader> reader, std::unique_ptr<RecordingReader> second,
+                std::string name)
+      : source_(std::move(reader), std::move(second)), name_(std::move(name)) {}
 
   ReaderSource source_;
   std::string name_;

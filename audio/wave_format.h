@@ -26,11 +26,12 @@ inline constexpr std::uint32_t kNominalSampleRate = 8000;
 inline constexpr std::uint32_t kLowestSampleRate = kNominalSampleRate / 2;
 inline constexpr std::uint32_t kHighestSampleRate = kNominalSampleRate * 2;
 
-// PCM, one channel, 8000 samples a second of 16 bits.
-constexpr PcmWaveFormat NominalCaptureFormat() {
+// PCM, 8000 frames a second of 16 bits: one channel, or two when a reference
+// receiver takes the second.
+constexpr PcmWaveFormat NominalCaptureFormat(std::uint16_t channels = 1) {
   PcmWaveFormat format;
   format.formatTag = kPcmFormatTag;
-  format.channels = 1;
+  format.channels = channels;
   format.samplesPerSecond = kNominalSampleRate;
   format.bitsPerSample = 16;
   format.blockAlign = format.channels * format.bitsPerSample / 8;

@@ -111,4 +111,57 @@ TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
   EXPECT_LT(fit.residual_rms, 20);
 }
 
+// The card opened for two channels, as a reference on the second asks:
+// frames whole and in order, at the card's rate and converted from 48000.
+TEST_F(AlsaCapture, TwoChannelsArriveAsWholeFrames) {
+  const std::vector<std::int16_t> file = Pattern(2 * 3 * 64 * 512, 4);
+  RawSampleFile raw("vennotest-stereo", file);
+  device_index = NumberOf("vennotest");
+  capture.SetChannels(2);
+  const std::uint64_t lost_before = capture.SamplesLost();
+  Open();
+  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
+  EXPECT_EQ(DeliverBuffers(), 64);
+  capture.Close();
+  const std::size_t captured = 64 * 512;
+  ASSERT_GE(TappedSamples().size(), captured);
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + captured, TappedSamples().begin()));
+}
+
+TEST_F(AlsaCapture, TwoChannelsAtAnotherRateAreConvertedEachOnItsOwn) {
+  PortAudioBackend at48000({48000});
+  capture.SetBackend(&at48000);
+  capture.SetChannels(2);
+  const std::vector<std::int16_t> left = Tone(1000, 48000, 10000, 48000 * 6);
+  const std::vector<std::int16_t> right = Tone(1500, 48000, 5000, 48000 * 6);
+  std::vector<std::int16_t> frames;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    frames.push_back(left[i]);
+    frames.push_back(right[i]);
+  }
+  RawSampleFile raw("vennotest-stereo-48000", frames);
+  device_index = NumberOf("vennotest");
+  const std::uint64_t lost_before = capture.SamplesLost();
+  Open();
+  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
+  EXPECT_EQ(DeliverBuffers(), 64);
+  capture.Close();
+  DeliverBuffers();
+  capture.SetBackend(nullptr);
+
+  std::vector<std::int16_t> first, second;
+  for (std::size_t i = 0; i + 1 < TappedSamples().size(); i += 2) {
+    first.push_back(TappedSamples()[i]);
+    second.push_back(TappedSamples()[i + 1]);
+  }
+  const ToneFit fit_first = FitTone(first, 1000, 32 * 512, 1000, 8000);
+  const ToneFit fit_second = FitTone(second, 1000, 32 * 512, 1500, 8000);
+  EXPECT_NEAR(fit_first.amplitude, 10000, 100);
+  EXPECT_LT(fit_first.residual_rms, 20);
+  EXPECT_NEAR(fit_second.amplitude, 5000, 50);
+  EXPECT_LT(fit_second.residual_rms, 20);
+}
+
 }  // namespace

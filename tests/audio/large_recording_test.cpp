@@ -31,7 +31,8 @@ TEST(LargeRecordingTest, AWavBeyond4GBIsReadToItsEnd) {
   for (std::size_t got; (got = reader->Read(block.data(), block.size())) > 0;) {
     total += std::int64_t(got);
     last.insert(last.end(), block.begin(), block.begin() + std::ptrdiff_t(got));
-    if (last.size() > tail.size()) last.erase(last.begin(), last.end() - std::ptrdiff_t(tail.size()));
+    if (last.size() > tail.size())
+      last.erase(last.begin(), last.end() - std::ptrdiff_t(tail.size()));
   }
   EXPECT_EQ(total, std::int64_t(kOversizeDataBytes / 2));
   EXPECT_EQ(last, std::vector<std::int16_t>(tail.begin(), tail.end()));

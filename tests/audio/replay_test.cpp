@@ -122,4 +122,48 @@ TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
   EXPECT_EQ(TappedSamples(), broken_.source.samples);
 }
 
+// Two channels, as a reference on the second takes them: whole frames, in
+// real time (a second of frames takes a second, not half).
+TEST_F(ReplayTest, TwoChannelsPlayAsInterleavedFrames) {
+  const std::filesystem::path stereo = path_.string() + "-stereo.wav";
+  const std::vector<std::int16_t> left = Pattern(8000, 2);
+  const std::vector<std::int16_t> right = Pattern(8000, 3);
+  std::vector<std::int16_t> frames;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    frames.push_back(left[i]);
+    frames.push_back(right[i]);
+  }
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(stereo.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  sf_writef_short(out, frames.data(), sf_count_t(left.size()));
+  sf_close(out);
+
+  std::string error;
+  std::unique_ptr<ReplayBackend> two = ReplayBackend::Open(stereo.string(), error, 2);
+  std::filesystem::remove(stereo);
+  ASSERT_NE(two, nullptr) << error;
+  capture.Close();
+  capture.SetBackend(two.get());
+  capture.SetChannels(2);
+  CapturePump pump(capture, tap);
+  const auto start = Clock::now();
+  Open();
+  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+  ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= frames.size(); }));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(TappedSamples(), frames);
+  capture.Close();
+  RunEventLoopUntil([this] { return DeliverBuffers() == 0; });
+  capture.SetBackend(backend_.get());
+  capture.SetChannels(1);
+
+  // A file of one channel has no second to give.
+  EXPECT_EQ(ReplayBackend::Open(path_.string(), error, 2), nullptr);
+  EXPECT_EQ(error, path_.string() + " has one channel: there is no channel 2");
+}
+
 }  // namespace
