@@ -367,7 +367,9 @@ The log and PREFIX-peaks.csv then end with three more columns: ref_peak_hz,
 rate_correction and corrected_peak_hz (below). The reference is lost for a
 column, and those two left empty, when its strongest bin is less than 10 dB
 above every bin outside its own main lobe (another carrier), less than 20 dB
-above its noise floor, or at an edge of its band.
+above its noise floor, at an edge of its band, or more than 1 dB from its
+level at the column before (a carrier that starts or stops within a
+spectrum's span pulls the refined peak aside).
 
 Kept between runs of the window: the tuning, the title, the auto-save folder
 and format, the peak log and --utc, in vennoscope.conf beside VENNOS.INI.

@@ -90,6 +90,34 @@ BENCHMARK(BM_RenderHour)
     ->Iterations(1)
     ->UseRealTime();
 
+// The same hour with a reference receiver beside the main one, on one
+// thread: its cost against BM_RenderHour's at the same mode and jobs 1 (the
+// target: at most 2.2 times one receiver's).
+void BM_RenderHourWithReference(benchmark::State& state) {
+  const fs::path input = HourRecording();
+  const fs::path prefix = input.parent_path() / ("ref" + std::to_string(state.range(0)));
+  const std::vector<std::string> args = {"--render",    input.string(),
+                                         "--out",       prefix.string(),
+                                         "--mode",      std::to_string(state.range(0)),
+                                         "--start",     "2026-12-17T00:00:00",
+                                         "--reference", "1600",
+                                         "--jobs",      "1"};
+  std::string error;
+  const auto command = ParseCommandLine(args, error);
+  std::ostringstream errors;
+  for (auto _ : state) {
+    if (RunRender(*command, errors) != 0) state.SkipWithError(errors.str().c_str());
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderHourWithReference)
+    ->ArgNames({"mode"})
+    ->DenseRange(0, 11, 1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
