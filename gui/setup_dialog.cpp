@@ -107,8 +107,8 @@ SetupDialog::SetupDialog(QWidget* parent)
 
   setTabOrder(ui_.okButton, ui_.cancelButton);
   setTabOrder(ui_.cancelButton, ui_.sampleRateEdit);
-  setTabOrder(ui_.sampleRateEdit, ui_.useMeasuredRateButton);
-  setTabOrder(ui_.useMeasuredRateButton, ui_.deviceCombo);
+  setTabOrder(ui_.sampleRateEdit, ui_.deviceCombo);
+  setTabOrder(ui_.deviceCombo, ui_.useMeasuredRateButton);
 }
 
 void SetupDialog::setMeasuredRate(const QString& text) {

@@ -369,6 +369,12 @@ TEST_F(SetupTest, DialogHasItsCaptionFrameAndControls) {
   EXPECT_EQ(next_tab_stop(dialog_->controls().okButton), dialog_->controls().cancelButton);
   EXPECT_EQ(next_tab_stop(dialog_->controls().cancelButton), dialog_->controls().sampleRateEdit);
   EXPECT_EQ(next_tab_stop(dialog_->controls().sampleRateEdit), dialog_->controls().deviceCombo);
+  // Then the button a reference receiver enables, under the rate's box.
+  EXPECT_EQ(next_tab_stop(dialog_->controls().deviceCombo->lineEdit()),
+            dialog_->controls().useMeasuredRateButton);
+  EXPECT_EQ(dialog_->controls().useMeasuredRateButton->geometry(), QRect(41, 75, 121, 20));
+  EXPECT_EQ(dialog_->controls().useMeasuredRateButton->text(), "Use measured rate");
+  EXPECT_FALSE(dialog_->controls().useMeasuredRateButton->isEnabled());
   QStringList entries;
   for (int i = 0; i < dialog_->controls().deviceCombo->count(); ++i)
     entries.append(dialog_->controls().deviceCombo->itemText(i));
