@@ -124,4 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--reference", "1000@2", "--jobs", "1"}}),
     [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
 
+// A headless run replaying a stereo recording in real time: the log's rows
+// and the status line carry the reference's reading.
+class HeadlessReferenceTest : public RenderFixture {};
+
+TEST_F(HeadlessReferenceTest, LogRowsAndStatusLineCarryTheReading) {
+  std::vector<short> frames;
+  for (std::size_t i = 0; i < 8000 * 20; ++i) {
+    frames.push_back(static_cast<short>(std::lround(Tone(kUnknownHz, i))));
+    frames.push_back(static_cast<short>(std::lround(Tone(1000, i))));
+  }
+  const std::string input = folder_.File("stereo.wav");
+  WriteRecording<short>(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, frames);
+  const std::string log = Output("station.csv");
+  // The 40 Hz width: a column every 2.56 s from spectra of 5.12 s.
+  const ProgramRun run =
+      RunProgram({VENNO_PROGRAM, "--headless", "--input", input, "--log", log, "--mode", "7",
+                  "--centre", "1000", "--reference", "1000@2", "--duration", "14"},
+                 {"LC_ALL=C", "TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find(", reference 999.9700 Hz, x1.0000300"), std::string::npos)
+      << run.errors;
+  const PeakCsv csv(log);
+  ASSERT_GE(csv.Rows(), 4u);
+  EXPECT_EQ(csv.Header().back(), "corrected_peak_hz");
+  for (std::size_t row = 3; row < csv.Rows(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_NEAR(csv.Number(row, "corrected_peak_hz"), kUnknownHz, 0.0005);
+  }
+}
+
 }  // namespace
