@@ -451,7 +451,10 @@ can, exactly as the window would show it, and writes:
       corrected_peak_hz  fine_peak_hz corrected by it; empty while it is lost
   --start T      local time of the first sample (default: the file's
                  modification time less its duration); marks, labels, the
-                 annotation and the CSV follow the recording's own time line
+                 annotation and the CSV follow the recording's own time line.
+                 A local time the clocks skip at a daylight-saving change is
+                 refused; one they show twice is taken as the first of the
+                 two, and standard error says so
   --jobs N       run the receiver on N threads, 1 to 256 (default: the cores
                  this process may use). The recording is cut into segments
                  that start from the exact state one receiver would have
@@ -460,6 +463,11 @@ can, exactly as the window would show it, and writes:
                  a few seconds shows, on standard error when that is a
                  terminal, how much of the recording is done, its speed as a
                  multiple of real time and the time left
+
+A recording that ends before its header says (a recorder that stopped
+mid-file) is rendered as far as it goes, with one warning line on standard
+error saying how much was read of how much its header claims, and exit status
+0.
 
 Exit status 0 on success; on bad input one line on standard error, a non-zero
 status, and no output files.
