@@ -31,6 +31,7 @@ struct ReferenceCase {
   double reference_hz;
   double reference_until;  // seconds; the reference is silent after it
   std::vector<std::string> options;
+  bool offset = false;  // --reference-offset: true - measured, in Hz
 };
 
 class ReferenceRenderTest : public RenderFixture,
@@ -88,7 +89,12 @@ TEST_P(ReferenceRenderTest, CorrectedPeakIsTheTrueFrequencyAndLostReferenceLeave
     if (end <= c.reference_until) {
       ++measured;
       EXPECT_NEAR(csv.Number(row, "corrected_peak_hz"), kUnknownHz, 0.0005);
-      EXPECT_NEAR(csv.Number(row, "rate_correction"), kCardFast, 1e-7);
+      if (c.offset) {
+        EXPECT_NEAR(csv.Number(row, "rate_correction"), c.reference_hz * (1 - 1 / kCardFast),
+                    0.0002);
+      } else {
+        EXPECT_NEAR(csv.Number(row, "rate_correction"), kCardFast, 1e-7);
+      }
       EXPECT_NEAR(csv.Number(row, "ref_peak_hz"), c.reference_hz / kCardFast, 0.0005);
     } else if (start >= c.reference_until) {
       ++lost;
@@ -117,6 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                       1003.0,
                       1e9,
                       {"--reference", "1003", "--reference-width", "11"}},
+        ReferenceCase{"OffsetCorrection",
+                      true,
+                      1000.0,
+                      1e9,
+                      {"--reference", "1000@2", "--reference-offset"},
+                      true},
         ReferenceCase{"ReferenceSwitchedOffHalfWay",
                       true,
                       1000.0,
