@@ -43,6 +43,20 @@ class AlsaCapture : public CaptureTest {
     return true;
   }
 
+  // vennotest reading file: opened, its 64 buffers left to fill, delivered
+  // and closed.
+  void CaptureFile(const std::string& name, const std::vector<std::int16_t>& file) {
+    RawSampleFile raw(name, file);
+    device_index = NumberOf("vennotest");
+    const std::uint64_t lost_before = capture.SamplesLost();
+    Open();
+    ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
+    ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
+    EXPECT_EQ(DeliverBuffers(), 64);
+    capture.Close();
+    DeliverBuffers();
+  }
+
   std::vector<std::string> names_;
 };
 
@@ -71,16 +85,7 @@ TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
 // device number taken as PortAudio's index would open the wrong device.
 TEST_F(AlsaCapture, FileSamplesReachProcessSampleInOrderWithTicks) {
   const std::vector<std::int16_t> file = Pattern(3 * 64 * 512);
-  RawSampleFile raw("vennotest-order", file);
-  device_index = NumberOf("vennotest");
-  const std::uint64_t lost_before = capture.SamplesLost();
-
-  Open();
-  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
-  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverBuffers(), 64);
-  capture.Close();
-
+  CaptureFile("vennotest-order", file);
   const std::size_t captured = 64 * 512;
   ASSERT_GE(TappedSamples().size(), captured);
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + captured, TappedSamples().begin()));
@@ -93,16 +98,7 @@ TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
   // As if the card took only 48000 samples a second.
   PortAudioBackend at48000({48000});
   capture.SetBackend(&at48000);
-  RawSampleFile raw("vennotest-48000", Tone(1000, 48000, 10000, 48000 * 6));
-  device_index = NumberOf("vennotest");
-  const std::uint64_t lost_before = capture.SamplesLost();
-
-  Open();
-  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
-  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverBuffers(), 64);
-  capture.Close();
-  DeliverBuffers();
+  CaptureFile("vennotest-48000", Tone(1000, 48000, 10000, 48000 * 6));
   capture.SetBackend(nullptr);
 
   // Unconverted, the 1000 Hz tone would arrive as 6000 Hz.
@@ -115,15 +111,8 @@ TEST_F(AlsaCapture, DeviceAtAnotherRateIsConvertedToTheNominalRate) {
 // frames whole and in order, at the card's rate and converted from 48000.
 TEST_F(AlsaCapture, TwoChannelsArriveAsWholeFrames) {
   const std::vector<std::int16_t> file = Pattern(2 * 3 * 64 * 512, 4);
-  RawSampleFile raw("vennotest-stereo", file);
-  device_index = NumberOf("vennotest");
   capture.SetChannels(2);
-  const std::uint64_t lost_before = capture.SamplesLost();
-  Open();
-  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
-  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverBuffers(), 64);
-  capture.Close();
+  CaptureFile("vennotest-stereo", file);
   const std::size_t captured = 64 * 512;
   ASSERT_GE(TappedSamples().size(), captured);
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + captured, TappedSamples().begin()));
@@ -140,15 +129,7 @@ TEST_F(AlsaCapture, TwoChannelsAtAnotherRateAreConvertedEachOnItsOwn) {
     frames.push_back(left[i]);
     frames.push_back(right[i]);
   }
-  RawSampleFile raw("vennotest-stereo-48000", frames);
-  device_index = NumberOf("vennotest");
-  const std::uint64_t lost_before = capture.SamplesLost();
-  Open();
-  ASSERT_TRUE(capture.IsOpen()) << (observer.boxes.empty() ? "" : observer.boxes[0]);
-  ASSERT_TRUE(WaitUntilAllBuffersAreFull(lost_before));
-  EXPECT_EQ(DeliverBuffers(), 64);
-  capture.Close();
-  DeliverBuffers();
+  CaptureFile("vennotest-stereo-48000", frames);
   capture.SetBackend(nullptr);
 
   std::vector<std::int16_t> first, second;

@@ -44,21 +44,27 @@ class BrokenBackend final : public CaptureBackend {
   BrokenSource source;
 };
 
+// A 16-bit WAV at 8000 frames a second of interleaved samples.
+void WriteWav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
+              int channels) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  ASSERT_EQ(sf_write_short(out, samples.data(), static_cast<sf_count_t>(samples.size())),
+            static_cast<sf_count_t>(samples.size()));
+  sf_close(out);
+}
+
 class ReplayTest : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
     path_ = std::filesystem::temp_directory_path() /
             ("venno-replay-" + std::to_string(getpid()) + ".wav");
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(path_.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_write_short(out, file_.data(), static_cast<sf_count_t>(file_.size())),
-              static_cast<sf_count_t>(file_.size()));
-    sf_close(out);
+    WriteWav(path_, file_, 1);
 
     std::string error;
     backend_ = ReplayBackend::Open(path_.string(), error);
@@ -133,14 +139,7 @@ TEST_F(ReplayTest, TwoChannelsPlayAsInterleavedFrames) {
     frames.push_back(left[i]);
     frames.push_back(right[i]);
   }
-  SF_INFO info{};
-  info.samplerate = 8000;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* out = sf_open(stereo.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-  sf_writef_short(out, frames.data(), sf_count_t(left.size()));
-  sf_close(out);
+  WriteWav(stereo, frames, 2);
 
   std::string error;
   std::unique_ptr<ReplayBackend> two = ReplayBackend::Open(stereo.string(), error, 2);
