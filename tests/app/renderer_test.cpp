@@ -199,6 +199,7 @@ TEST_F(RendererTest, SegmentsOnSeveralThreadsGiveTheOneThreadOutputs) {
     const char* interval;
     int jobs;
     std::int64_t segment_ticks;
+    std::vector<std::string> reference = {};
   } cases[] = {
       {"0", "1", 2, 1},     // a warm-up of 545 samples reaches over three segments
       {"2", "3", 3, 7},     // segments end inside an interval
@@ -206,14 +207,21 @@ TEST_F(RendererTest, SegmentsOnSeveralThreadsGiveTheOneThreadOutputs) {
       {"6", "5", 2, 9},     // narrow: the pre-decimator's ring warms up too
       {"9", "13", 4, 100},  // a warm-up of 22 s, longer than a segment
       {"11", "40", 2, 77},  // longer than the recording: the start's own state
+      // A reference receiver runs in every segment too, its own width's
+      // warm-up (87 s in mode 11) the longer one.
+      {"0", "1", 2, 3, {"--reference", "1600"}},
+      {"9", "13", 3, 50, {"--reference", "1612.3", "--reference-width", "11"}},
   };
+  int case_number = 0;
   for (const auto& c : cases) {
-    const std::vector<std::string> options = {
-        "--mode",   c.mode, "--interval", c.interval,
-        "--centre", "1612", "--start",    "2026-12-17T07:00:00"};
+    ++case_number;
+    std::vector<std::string> options = {"--mode",   c.mode, "--interval", c.interval,
+                                        "--centre", "1612", "--start",    "2026-12-17T07:00:00"};
+    options.insert(options.end(), c.reference.begin(), c.reference.end());
     std::vector<std::string> outputs;
     for (const int jobs : {1, c.jobs}) {
-      const std::string name = std::string("m") + c.mode + "j" + std::to_string(jobs);
+      const std::string name =
+          "c" + std::to_string(case_number) + "m" + c.mode + "j" + std::to_string(jobs);
       const fs::path pictures = folder_ / (name + "-pictures");
       fs::create_directory(pictures);
       std::vector<std::string> args = {
