@@ -19,19 +19,20 @@ constexpr int kPreDecimation = 40;
 // taps[k] * q[...], k upwards from 0. The rings are walked in two straight
 // runs instead of a modulo per tap, and both sums advance in the same loop so
 // that the processor overlaps their additions; each keeps its own order of
-// additions, so the sums are the same to the bit.
-void RingSums(const Extended* taps, const Extended* i, const Extended* q, int length, int start,
-              Extended& sum_i, Extended& sum_q) {
+// additions and multiplies each tap by the whole extended value the ring
+// holds, so the sums are the same to the bit.
+void RingSums(const Extended* taps, const SplitExtended* i, const SplitExtended* q, int length,
+              int start, Extended& sum_i, Extended& sum_q) {
   Extended a = 0;
   Extended b = 0;
   const int first_run = length - start;
   for (int k = 0; k < first_run; ++k) {
-    a += taps[k] * i[start + k];
-    b += taps[k] * q[start + k];
+    a += taps[k] * Extended(i[start + k]);
+    b += taps[k] * Extended(q[start + k]);
   }
   for (int k = first_run; k < length; ++k) {
-    a += taps[k] * i[k - first_run];
-    b += taps[k] * q[k - first_run];
+    a += taps[k] * Extended(i[k - first_run]);
+    b += taps[k] * Extended(q[k - first_run]);
   }
   sum_i = a;
   sum_q = b;

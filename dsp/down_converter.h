@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dsp/extended.h"
+#include "dsp/split_extended.h"
 
 // Input samples from one display tick to the next.
 inline constexpr int kTickSamples = 256;
@@ -14,12 +15,12 @@ inline constexpr int kTickSamples = 256;
 // of decimated output that spectra are taken from, and the input's peak.
 struct DownConverterState {
   Extended OscPhase = 0;
-  std::array<Extended, 128> PreI{};
-  std::array<Extended, 128> PreQ{};
+  std::array<SplitExtended, 128> PreI{};
+  std::array<SplitExtended, 128> PreQ{};
   std::uint8_t PreIndex = 0;
   std::uint8_t PreCount = 0;
-  std::array<Extended, 1024> RingI{};
-  std::array<Extended, 1024> RingQ{};
+  std::array<SplitExtended, 1024> RingI{};
+  std::array<SplitExtended, 1024> RingQ{};
   std::uint16_t FilterIndex = 0;
   std::uint16_t DecimationCount = 0;
   std::array<Extended, 256> HistI{};
