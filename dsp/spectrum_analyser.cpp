@@ -14,12 +14,17 @@ const Extended kLn10 = std::log(10.0L);
 struct Twiddles {
   std::array<Extended, 256> sin;
   std::array<Extended, 256> cos;
+  // The same values split, for the transform's inner loops.
+  std::array<SplitExtended, 256> split_sin;
+  std::array<SplitExtended, 256> split_cos;
 
   Twiddles() {
     for (int i = 0; i < 256; ++i) {
       const Extended angle = (i * kTwoPi) / 256;
       sin[i] = std::sin(angle);
       cos[i] = std::cos(angle);
+      split_sin[i] = sin[i];
+      split_cos[i] = cos[i];
     }
   }
 };
@@ -30,6 +35,60 @@ const Twiddles& SharedTwiddles() {
   return twiddles;
 }
 
+// One butterfly of the decimation-in-frequency transform: the operations,
+// their order and their rounding are the transform's own; only the storage
+// between stages is split.
+struct Butterfly {
+  Extended re_j, im_j, re_u, im_u;
+
+  Butterfly(Extended rj, Extended ij, Extended ru, Extended iu, Extended cos_t, Extended sin_t) {
+    const Extended tr = ru * cos_t + iu * sin_t;
+    const Extended ti = iu * cos_t - ru * sin_t;
+    re_u = rj - tr;
+    im_u = ij - ti;
+    re_j = rj + tr;
+    im_j = ij + ti;
+  }
+  // The group with twiddle e^0: multiplying by exactly 1 and adding exactly 0
+  // changes nothing but the sign of a zero, which the power squares away, so
+  // its butterflies skip the products.
+  Butterfly(Extended rj, Extended ij, Extended ru, Extended iu)
+      : re_j(rj + ru), im_j(ij + iu), re_u(rj - ru), im_u(ij - iu) {}
+};
+
+// The stages with half-span s from 64 down to 2, in place on split values
+// in natural order.
+void MiddleStages(std::array<SplitExtended, 256>& re, std::array<SplitExtended, 256>& im,
+                  const Twiddles& twiddles) {
+  for (int s = 64; s >= 2; s /= 2) {
+    for (int j = 0; j < s; ++j) {
+      const Butterfly b(re[j], im[j], re[j + s], im[j + s]);
+      re[j] = b.re_j;
+      im[j] = b.im_j;
+      re[j + s] = b.re_u;
+      im[j + s] = b.im_u;
+    }
+    for (int g = 2 * s; g < 256; g += 2 * s) {
+      const int t = BitRevTable[g / s];
+      const Extended cos_t = twiddles.split_cos[t];
+      const Extended sin_t = twiddles.split_sin[t];
+      for (int j = g; j < g + s; ++j) {
+        const int u = j + s;
+        const Butterfly b(re[j], im[j], re[u], im[u], cos_t, sin_t);
+        re[j] = b.re_j;
+        im[j] = b.im_j;
+        re[u] = b.re_u;
+        im[u] = b.im_u;
+      }
+    }
+  }
+}
+
+Extended LogPower(Extended re, Extended im) {
+  const Extended power = re * re + im * im;
+  return power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
+}
+
 }  // namespace
 
 const std::array<Extended, 256>& SinTable() {
@@ -38,37 +97,6 @@ const std::array<Extended, 256>& SinTable() {
 
 const std::array<Extended, 256>& CosTable() {
   return SharedTwiddles().cos;
-}
-
-void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im) {
-  const Twiddles& twiddles = SharedTwiddles();
-  for (int s = 128; s >= 1; s /= 2) {
-    // The first group's twiddle is e^0: multiplying by exactly 1 and adding
-    // exactly 0 changes nothing but the sign of a zero, which the power
-    // squares away, so its butterflies skip the products. A quarter of them.
-    for (int j = 0; j < s; ++j) {
-      const Extended tr = re[j + s];
-      const Extended ti = im[j + s];
-      re[j + s] = re[j] - tr;
-      im[j + s] = im[j] - ti;
-      re[j] = re[j] + tr;
-      im[j] = im[j] + ti;
-    }
-    for (int b = 2 * s; b < 256; b += 2 * s) {
-      const int t = BitRevTable[b / s];
-      const Extended cos_t = twiddles.cos[t];
-      const Extended sin_t = twiddles.sin[t];
-      for (int j = b; j < b + s; ++j) {
-        const int u = j + s;
-        const Extended tr = re[u] * cos_t + im[u] * sin_t;
-        const Extended ti = im[u] * cos_t - re[u] * sin_t;
-        re[u] = re[j] - tr;
-        im[u] = im[j] - ti;
-        re[j] = re[j] + tr;
-        im[j] = im[j] + ti;
-      }
-    }
-  }
 }
 
 const std::array<Extended, 256>& HannWindow::Weights(std::int32_t n) {
@@ -86,23 +114,46 @@ void Receiver::ComputeSpectrum(std::int32_t n) {
   }
   const DownConverterState& r = chain_;
   SpectrumState& f = spectrum_;
-  int k = (r.HistIndex + 256 - n) % 256;
+  const Twiddles& twiddles = SharedTwiddles();
   const Extended scale_i = Extended(256) / n;
   const Extended scale_q = Extended(-256) / n;
   const std::array<Extended, 256>& weights = window_.Weights(n);
-  for (int j = 0; j < n; ++j) {
+  const int oldest = r.HistIndex + 256 - n;
+  // The window applied to the newest n entries, zero after them, as the
+  // first stage reads them: position j and j + 128.
+  const auto windowed = [&](int j, Extended& re, Extended& im) {
+    if (j >= n) {
+      re = 0;
+      im = 0;
+      return;
+    }
+    const int k = (oldest + j) % 256;
     const Extended c = weights[j];
-    f.FftRe[j] = c * (scale_i * r.HistI[k] * 0.5L);
-    f.FftIm[j] = c * (scale_q * r.HistQ[k] * 0.5L);
-    k = (k + 1) % 256;
+    re = c * (scale_i * r.HistI[k] * 0.5L);
+    im = c * (scale_q * r.HistQ[k] * 0.5L);
+  };
+  for (int j = 0; j < 128; ++j) {
+    Extended rj, ij, ru, iu;
+    windowed(j, rj, ij);
+    windowed(j + 128, ru, iu);
+    const Butterfly b(rj, ij, ru, iu);
+    f.WorkRe[j] = b.re_j;
+    f.WorkIm[j] = b.im_j;
+    f.WorkRe[j + 128] = b.re_u;
+    f.WorkIm[j + 128] = b.im_u;
   }
-  for (int j = n; j < 256; ++j) {
-    f.FftRe[j] = 0;
-    f.FftIm[j] = 0;
+  MiddleStages(f.WorkRe, f.WorkIm, twiddles);
+  // The last stage, straight into the log powers, in bit-reversed order.
+  {
+    const Butterfly b(f.WorkRe[0], f.WorkIm[0], f.WorkRe[1], f.WorkIm[1]);
+    f.FftIm[0] = LogPower(b.re_j, b.im_j);
+    f.FftIm[1] = LogPower(b.re_u, b.im_u);
   }
-  FFT(f.FftRe, f.FftIm);
-  for (int p = 0; p < 256; ++p) {
-    const Extended power = f.FftRe[p] * f.FftRe[p] + f.FftIm[p] * f.FftIm[p];
-    f.FftIm[p] = power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
+  for (int j = 2; j < 256; j += 2) {
+    const int t = BitRevTable[j];
+    const Butterfly b(f.WorkRe[j], f.WorkIm[j], f.WorkRe[j + 1], f.WorkIm[j + 1],
+                      twiddles.split_cos[t], twiddles.split_sin[t]);
+    f.FftIm[j] = LogPower(b.re_j, b.im_j);
+    f.FftIm[j + 1] = LogPower(b.re_u, b.im_u);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/extended.h"
+#include "dsp/split_extended.h"
 
 constexpr std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
   std::int32_t result = 0;
@@ -26,9 +27,6 @@ inline constexpr std::array<std::uint8_t, 256> BitRevTable = [] {
 const std::array<Extended, 256>& SinTable();
 const std::array<Extended, 256>& CosTable();
 
-// 256-point forward transform in place, natural order in, bit-reversed out.
-void FFT(std::array<Extended, 256>& re, std::array<Extended, 256>& im);
-
 // The Hann weights 1 - cos(2 pi j / n) for the last n asked for. The tick
 // asks for the same n until the interval or the scan width changes, and the
 // cosines were most of a spectrum's cost; the values are the very same.
@@ -41,11 +39,13 @@ class HannWindow {
   std::int32_t length_ = 0;
 };
 
-// The spectrum analyser's input and output: after ComputeSpectrum, FftIm
-// holds the log power of each (bit-reversed) position.
+// The spectrum analyser's output and its working space: after
+// ComputeSpectrum, FftIm holds the log power of each (bit-reversed) position
+// of the 256-point transform.
 struct SpectrumState {
-  std::array<Extended, 256> FftRe{};
   std::array<Extended, 256> FftIm{};
+  std::array<SplitExtended, 256> WorkRe{};
+  std::array<SplitExtended, 256> WorkIm{};
 };
 
 // The 205 bins the views show: display index i (0..204) is the frequency

@@ -83,6 +83,70 @@ TEST_P(AgainstDirectTransform, EveryPositionHoldsItsBitReversedBin) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AgainstDirectTransform, testing::Values(16, 51, 128, 256));
 
+// The analyser written out plainly: the window into two arrays, the transform
+// stage by stage in place, then the powers and their logs. The fused stages
+// of the receiver must give the same bits.
+std::array<Extended, 256> PlainLogPowers(const Receiver& rx, int n) {
+  std::array<Extended, 256> re{};
+  std::array<Extended, 256> im{};
+  int k = (rx.HistIndex() + 256 - n) % 256;
+  for (int j = 0; j < n; ++j) {
+    const Extended c = 1 - std::cos(6.283185307179586477L * j / n);
+    re[j] = c * ((Extended(256) / n) * rx.HistI()[k] * 0.5L);
+    im[j] = c * ((Extended(-256) / n) * rx.HistQ()[k] * 0.5L);
+    k = (k + 1) % 256;
+  }
+  for (int s = 128; s >= 1; s /= 2) {
+    for (int b = 0; b < 256; b += 2 * s) {
+      const int t = BitRevTable[b / s];
+      for (int j = b; j < b + s; ++j) {
+        const int u = j + s;
+        Extended tr = re[u];
+        Extended ti = im[u];
+        if (t != 0) {
+          tr = re[u] * CosTable()[t] + im[u] * SinTable()[t];
+          ti = im[u] * CosTable()[t] - re[u] * SinTable()[t];
+        }
+        re[u] = re[j] - tr;
+        im[u] = im[j] - ti;
+        re[j] = re[j] + tr;
+        im[j] = im[j] + ti;
+      }
+    }
+  }
+  std::array<Extended, 256> logs{};
+  for (int p = 0; p < 256; ++p) {
+    const Extended power = re[p] * re[p] + im[p] * im[p];
+    logs[p] = power > 0 ? std::log(power) / std::log(10.0L) + 2.386L : -999;
+  }
+  return logs;
+}
+
+class BitExactLengths : public SpectrumTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BitExactLengths, MatchesThePlainReadingBitForBit) {
+  const int n = GetParam();
+  std::mt19937 random(n);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::uniform_real_distribution<double> scale(-30, 0);
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 256; ++i) {
+      // Full 64-bit mantissas over a wide range of levels, as the filters
+      // leave them.
+      Chain().HistI[i] = sample(random) * std::exp2(Extended(scale(random))) / 3;
+      Chain().HistQ[i] = sample(random) * std::exp2(Extended(scale(random))) / 7;
+    }
+    Chain().HistIndex = std::uint16_t(37 * round);
+    ComputeSpectrum(n);
+    const std::array<Extended, 256> expected = PlainLogPowers(rx_, n);
+    for (int p = 0; p < 256; ++p) {
+      ASSERT_EQ(rx_.FftIm()[p], expected[p]) << "position " << p << ", n " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BitExactLengths, testing::Values(16, 51, 128, 129, 200, 256));
+
 TEST_F(SpectrumTest, SilenceIsMinus999Everywhere) {
   Spectrum().FftIm.fill(7);
   ComputeSpectrum(256);
