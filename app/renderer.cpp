@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   std::array<std::int16_t, 4096> reference_samples;
   std::size_t held = 0;
   std::int64_t fed = 0;
+  // The tick reads the clock: each block given to the receiver ends where a
+  // tick falls, or where the samples do.
   const auto feed = [&](std::size_t count) {
     if (reference) {
       const std::array<std::int16_t, 4096>& own = reference_reader ? reference_samples : samples;
@@ -281,9 +284,13 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
       }
       return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      clock.SetSamplesFed(++fed);
-      receiver.ProcessSample(samples[i]);
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t to_tick = kTickSamples - std::size_t(fed % kTickSamples);
+      const std::size_t block = std::min(count - i, to_tick);
+      fed += std::int64_t(block);
+      clock.SetSamplesFed(fed);
+      receiver.ProcessSamples(std::span(samples.data() + i, block));
+      i += block;
     }
   };
   if (jobs > 1 && !every_spectrum) {

@@ -95,6 +95,26 @@ void BM_OscillatorStep(benchmark::State& state) {
 }
 BENCHMARK(BM_OscillatorStep);
 
+// The same for two samples at a time, as blocks of input take them; per
+// sample.
+void BM_OscillatorStepPairs(benchmark::State& state) {
+  Extended phase = 0;
+  const Extended step = 1600.0L / 8000;
+  for (auto _ : state) {
+    const Extended phase0 = Receiver::NextPhase(phase, step);
+    phase = Receiver::NextPhase(phase0, step);
+    Extended s0, c0, s1, c1;
+    SinCosPair(phase0 * 6.283185307L, phase * 6.283185307L, s0, c0, s1, c1);
+    benchmark::DoNotOptimize(s0);
+    benchmark::DoNotOptimize(c0);
+    benchmark::DoNotOptimize(s1);
+    benchmark::DoNotOptimize(c1);
+    benchmark::DoNotOptimize(phase);
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_OscillatorStepPairs);
+
 void BM_ComputeSpectrum256(benchmark::State& state) {
   // A history of 256 entries from a noisy input in the widest mode, where
   // every second sample writes one.

@@ -42,16 +42,19 @@ void RingSums(const Extended* taps, const SplitExtended* i, const SplitExtended*
 
 void Receiver::ProcessSample(std::int16_t sample) {
   DownConverterState& r = chain_;
+  r.OscPhase = NextPhase(r.OscPhase, step_.For(settings_.CentreFreq, settings_.SampleRate));
+  Extended sine;
+  Extended cosine;
+  SinCos(r.OscPhase * kOscillatorTurn, sine, cosine);
+  MixAndFilter(sample, sine, cosine);
+}
+
+void Receiver::MixAndFilter(std::int16_t sample, Extended sine, Extended cosine) {
+  DownConverterState& r = chain_;
   const ReceiverSettings& s = settings_;
 
   const std::int32_t magnitude = sample < 0 ? -std::int32_t(sample) : std::int32_t(sample);
   if (magnitude > r.PeakLevel) r.PeakLevel = magnitude;
-
-  r.OscPhase = NextPhase(r.OscPhase, step_.For(s.CentreFreq, s.SampleRate));
-  const Extended theta = r.OscPhase * kOscillatorTurn;
-  Extended sine;
-  Extended cosine;
-  SinCos(theta, sine, cosine);
   const Extended x = sample;
 
   bool ring_input = true;
@@ -117,5 +120,30 @@ std::int64_t Receiver::ChainWarmUpSamples() const {
 }
 
 void Receiver::ProcessSamples(std::span<const std::int16_t> samples) {
-  for (const std::int16_t sample : samples) ProcessSample(sample);
+  static_assert(kTickSamples % 2 == 0);
+  DownConverterState& r = chain_;
+  const std::size_t count = samples.size();
+  std::size_t i = 0;
+  while (i < count) {
+    // Two samples share one oscillator call. A pair never straddles a tick,
+    // whose observer may change what the next sample reads: a tick falls
+    // after an even count of samples.
+    if (i + 1 == count || r.SampleCount % 2 != 0) {
+      ProcessSample(samples[i++]);
+      continue;
+    }
+    const Extended step = step_.For(settings_.CentreFreq, settings_.SampleRate);
+    const Extended phase0 = NextPhase(r.OscPhase, step);
+    const Extended phase1 = NextPhase(phase0, step);
+    Extended sine0;
+    Extended cosine0;
+    Extended sine1;
+    Extended cosine1;
+    SinCosPair(phase0 * kOscillatorTurn, phase1 * kOscillatorTurn, sine0, cosine0, sine1, cosine1);
+    r.OscPhase = phase0;
+    MixAndFilter(samples[i], sine0, cosine0);
+    r.OscPhase = phase1;
+    MixAndFilter(samples[i + 1], sine1, cosine1);
+    i += 2;
+  }
 }

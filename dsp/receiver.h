@@ -79,6 +79,10 @@ class Receiver final : public SampleSink {
   // The oscillator's phase after one more sample, as ProcessSample moves it.
   static Extended NextPhase(Extended phase, Extended step) {
     const Extended sum = phase + step;
+    // The usual cases without trunc, whose two switches of the rounding mode
+    // cost more than the rest of the step; the results are the same.
+    if (sum > 0 && sum < 1) return sum;
+    if (sum >= 1 && sum < 2) return sum - 1;
     return sum - std::trunc(sum);
   }
   // The phase step of each sample: CentreFreq / SampleRate.
@@ -125,6 +129,8 @@ class Receiver final : public SampleSink {
   friend struct ReceiverTestAccess;
 
   void Publish(SetterControl control, const std::string& text);
+  // ProcessSample after the oscillator: the mixing, the decimators, the tick.
+  void MixAndFilter(std::int16_t sample, Extended sine, Extended cosine);
 
   ReceiverSettings settings_;
   DownConverterState chain_;

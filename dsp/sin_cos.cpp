@@ -40,36 +40,37 @@ constexpr Extended kCos[] = {
     1.0L / 2432902008176640000.0L,
 };
 
-}  // namespace
+// An angle brought to r in [-pi/4, pi/4] and its quadrant. Adding and taking
+// away 1.5 * 2^63 rounds to a whole number (to nearest, the mode the program
+// keeps) in two additions, where the library's rounding functions cost more
+// than all the rest. The quadrant only has to be near enough for
+// |r| <= pi/4.
+struct Reduced {
+  Extended r;
+  long quadrant;
 
-void SinCos(Extended theta, Extended& sine, Extended& cosine) {
-  if (!(std::fabs(theta) < kRangeLimit) || LDBL_MANT_DIG != 64) {
-    sine = std::sin(theta);
-    cosine = std::cos(theta);
-    return;
+  explicit Reduced(Extended theta) {
+    constexpr Extended kRoundingShift = 0x1.8p63L;
+    const Extended k = (theta * kTwoOverPi + kRoundingShift) - kRoundingShift;
+    // Through double: the x87 conversion to an integer would switch the
+    // rounding mode twice; k is a small whole number, exact in a double.
+    quadrant = static_cast<long>(static_cast<double>(k));
+    r = ((theta - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
   }
-  // Adding and taking away 1.5 * 2^63 rounds to a whole number (to nearest,
-  // the mode the program keeps) in two additions, where the library's
-  // rounding functions cost more than all the rest. The quadrant only has to
-  // be near enough for |r| <= pi/4.
-  constexpr Extended kRoundingShift = 0x1.8p63L;
-  const Extended k = (theta * kTwoOverPi + kRoundingShift) - kRoundingShift;
-  // Through double: the x87 conversion to an integer would switch the
-  // rounding mode twice; k is a small whole number, exact in a double.
-  const long quadrant = static_cast<long>(static_cast<double>(k));
-  const Extended r = ((theta - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
-  const Extended z = r * r;
+};
 
-  Extended ps = kSin[9];
-  for (int i = 8; i >= 0; --i) ps = ps * z + kSin[i];
-  Extended pc = kCos[8];
-  for (int i = 7; i >= 0; --i) pc = pc * z + kCos[i];
-  // r + r^3 (...) and 1 - (r^2/2 - r^4 (...)): the leading terms are added
-  // last, to the small rest, so the rounding stays in the last place.
-  const Extended s = r + (r * z) * ps;
+bool InFastRange(Extended theta) {
+  return std::fabs(theta) < kRangeLimit && LDBL_MANT_DIG == 64;
+}
+
+// r + r^3 (...) and 1 - (r^2/2 - r^4 (...)): the leading terms are added
+// last, to the small rest, so the rounding stays in the last place. Then
+// placed by the quadrant.
+[[gnu::always_inline]] inline void Finish(const Reduced& a, Extended z, Extended ps, Extended pc,
+                                          Extended& sine, Extended& cosine) {
+  const Extended s = a.r + (a.r * z) * ps;
   const Extended c = 1 - (z / 2 - (z * z) * pc);
-
-  switch (quadrant & 3) {
+  switch (a.quadrant & 3) {
     case 0:
       sine = s;
       cosine = c;
@@ -87,4 +88,52 @@ void SinCos(Extended theta, Extended& sine, Extended& cosine) {
       cosine = s;
       break;
   }
+}
+
+}  // namespace
+
+void SinCos(Extended theta, Extended& sine, Extended& cosine) {
+  if (!InFastRange(theta)) {
+    sine = std::sin(theta);
+    cosine = std::cos(theta);
+    return;
+  }
+  const Reduced a(theta);
+  const Extended z = a.r * a.r;
+  Extended ps = kSin[9];
+  for (int i = 8; i >= 0; --i) ps = ps * z + kSin[i];
+  Extended pc = kCos[8];
+  for (int i = 7; i >= 0; --i) pc = pc * z + kCos[i];
+  Finish(a, z, ps, pc, sine, cosine);
+}
+
+void SinCosPair(Extended theta0, Extended theta1, Extended& sine0, Extended& cosine0,
+                Extended& sine1, Extended& cosine1) {
+  if (!InFastRange(theta0) || !InFastRange(theta1)) {
+    SinCos(theta0, sine0, cosine0);
+    SinCos(theta1, sine1, cosine1);
+    return;
+  }
+  const Reduced a(theta0);
+  const Reduced b(theta1);
+  const Extended za = a.r * a.r;
+  const Extended zb = b.r * b.r;
+  // Each coefficient is loaded once for both angles, and the two chains of
+  // multiply-adds overlap.
+  Extended psa = kSin[9];
+  Extended psb = kSin[9];
+  for (int i = 8; i >= 0; --i) {
+    const Extended k = kSin[i];
+    psa = psa * za + k;
+    psb = psb * zb + k;
+  }
+  Extended pca = kCos[8];
+  Extended pcb = kCos[8];
+  for (int i = 7; i >= 0; --i) {
+    const Extended k = kCos[i];
+    pca = pca * za + k;
+    pcb = pcb * zb + k;
+  }
+  Finish(a, za, psa, pca, sine0, cosine0);
+  Finish(b, zb, psb, pcb, sine1, cosine1);
 }

@@ -9,3 +9,8 @@
 // work several times faster, within 2 units in the last place of sinl and cosl.
 // Outside the range (never reached by the receiver) it falls back to them.
 void SinCos(Extended theta, Extended& sine, Extended& cosine);
+
+// SinCos of two angles at once, the same values to the bit: the two
+// polynomials share their coefficients and overlap in the processor.
+void SinCosPair(Extended theta0, Extended theta1, Extended& sine0, Extended& cosine0,
+                Extended& sine1, Extended& cosine1);

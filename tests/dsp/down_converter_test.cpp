@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -59,6 +60,53 @@ TEST_F(DownConverterTest, NegativeCentreRunsThePhaseBackwards) {
     ProcessSample(1000);
     ASSERT_GT(Chain().OscPhase, -1);
     ASSERT_LE(Chain().OscPhase, 0);
+  }
+}
+
+// The step skips trunc where it can; every case must still be exactly
+// sum - trunc(sum), signs of zero included.
+TEST(NextPhase, IsTheSumLessItsWholePart) {
+  const Extended tiny = std::numeric_limits<Extended>::denorm_min();
+  const Extended below_one = 1 - std::numeric_limits<Extended>::epsilon() / 2;
+  const struct {
+    Extended phase, step;
+  } cases[] = {{0, 0},
+               {-0.0L, 0},
+               {-0.0L, -0.0L},
+               {0.5L, 0.5L},
+               {below_one, 0},
+               {below_one, tiny},
+               {0.75L, 0.25L},
+               {0.9L, 0.2L},
+               {0.999L, 1.0L},
+               {0.5L, 1.5L},
+               {0.3L, 12.7L},
+               {0, -0.2L},
+               {-0.1L, 0.1L},
+               {-0.9L, -0.3L},
+               {tiny, 0},
+               {0.2L, 0.2000001L},
+               {1e-4000L, 1e30L},
+               {0, std::numeric_limits<Extended>::infinity()}};
+  for (const auto& c : cases) {
+    const Extended sum = c.phase + c.step;
+    const Extended expected = sum - std::trunc(sum);
+    const Extended got = Receiver::NextPhase(c.phase, c.step);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(got));
+      continue;
+    }
+    EXPECT_EQ(got, expected) << static_cast<double>(c.phase) << " + "
+                             << static_cast<double>(c.step);
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << static_cast<double>(sum);
+  }
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<Extended> phase(-1, 1);
+  std::uniform_real_distribution<Extended> step(-3, 3);
+  for (int i = 0; i < 100000; ++i) {
+    const Extended p = phase(random);
+    const Extended s = step(random);
+    ASSERT_EQ(Receiver::NextPhase(p, s), (p + s) - std::trunc(p + s));
   }
 }
 
@@ -190,6 +238,42 @@ TEST_F(DownConverterTest, ToneAboveCentreRotatesTheHistoryBackwards) {
   EXPECT_NEAR(static_cast<double>(wrapped), -2 * std::numbers::pi * 100 / 4000, 1e-3);
   const Extended magnitude = std::hypot(rx_->HistI()[newest], rx_->HistQ()[newest]);
   EXPECT_NEAR(static_cast<double>(magnitude), 20000.0 / 2 / 16384, 0.01);
+}
+
+// Retunes at every tick, as a user turning the frequency knob would.
+struct RetuneAtTicks : TickObserver {
+  explicit RetuneAtTicks(Receiver& r) : receiver(r) {}
+  void OnTick() override {
+    receiver.SetCentreFreq(receiver.CentreFreq() + 0.37L);
+    phases.push_back(ReceiverTestAccess::Chain(receiver).OscPhase);
+  }
+  Receiver& receiver;
+  std::vector<Extended> phases;
+};
+
+// Blocks take two samples at a time through the oscillator: a new frequency
+// set at a tick must reach the very next sample, wherever the blocks start.
+TEST_P(TickEveryMode, RetuningAtATickReachesTheNextSampleInBlocks) {
+  StartReceiver(1500.25L, GetParam());
+  Receiver one_by_one;
+  ReceiverTestAccess::Settings(one_by_one) = Settings();
+  RetuneAtTicks block_ticks(*rx_);
+  RetuneAtTicks single_ticks(one_by_one);
+  rx_->SetTickObserver(&block_ticks);
+  one_by_one.SetTickObserver(&single_ticks);
+  std::vector<std::int16_t> input(256 * 12 + 77);
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = std::int16_t(i * 7919 % 60000 - 30000);
+  std::size_t at = 0;
+  for (std::size_t size = 3; at < input.size(); size = size * 7 % 601 + 1) {
+    const std::size_t n = std::min(size, input.size() - at);
+    rx_->ProcessSamples(std::span(input).subspan(at, n));
+    at += n;
+  }
+  for (const std::int16_t sample : input) one_by_one.ProcessSample(sample);
+  EXPECT_EQ(block_ticks.phases, single_ticks.phases);
+  EXPECT_EQ(Chain().OscPhase, ReceiverTestAccess::Chain(one_by_one).OscPhase);
+  EXPECT_EQ(rx_->HistI(), one_by_one.HistI());
+  EXPECT_EQ(rx_->HistQ(), one_by_one.HistQ());
 }
 
 // The receiver written out plainly, a modulo per tap, exactly as the steps

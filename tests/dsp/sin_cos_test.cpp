@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,30 @@ TEST(SinCos, OutsideTheRangeItIsTheCLibrary) {
   Extended c;
   SinCos(std::numeric_limits<Extended>::quiet_NaN(), s, c);
   EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+// The pair is the single call twice, to the bit, whichever way each angle
+// goes: the oscillator takes two samples at a time through it.
+TEST(SinCos, PairGivesEachAngleItsOwnBits) {
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<Extended> angle(-6.283185307L, 6.283185307L);
+  std::vector<std::pair<Extended, Extended>> cases = {
+      {0.0L, -0.0L},   {0.785398163397448309616L, -0.785398163397448309616L}, {6.283185307L, 7.0L},
+      {-100.0L, 1.0L}, {std::numeric_limits<Extended>::quiet_NaN(), 2.0L},
+  };
+  for (int i = 0; i < 1'000'000; ++i) cases.emplace_back(angle(random), angle(random));
+  for (const auto& [a, b] : cases) {
+    Extended sa, ca, sb, cb;
+    SinCos(a, sa, ca);
+    SinCos(b, sb, cb);
+    Extended s0, c0, s1, c1;
+    SinCosPair(a, b, s0, c0, s1, c1);
+    const auto same = [](Extended x, Extended y) {
+      return std::memcmp(&x, &y, 10) == 0 || (std::isnan(x) && std::isnan(y));
+    };
+    ASSERT_TRUE(same(s0, sa) && same(c0, ca) && same(s1, sb) && same(c1, cb))
+        << static_cast<double>(a) << ", " << static_cast<double>(b);
+  }
 }
 
 }  // namespace
