@@ -57,6 +57,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
     if (control == SetterControl::CentreFrequency) centre_frequency_text_ = text;
   }
   void DisplayText(DisplayControl, std::string_view) override {}
+  bool ShowsTexts() const override { return false; }
   void SetReadoutsEnabled(bool) override {}
   void SetGauge(int, Rgb) override {}
   bool Frozen() const override { return false; }

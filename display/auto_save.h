@@ -58,6 +58,7 @@ class AutoSave {
    public:
     explicit SeriesWindow(const DisplayWindow& main) : main_(main) {}
     void DisplayText(DisplayControl, std::string_view) override {}
+    bool ShowsTexts() const override { return false; }
     void SetReadoutsEnabled(bool) override {}
     void SetGauge(int, Rgb) override {}
     bool Frozen() const override { return false; }

@@ -77,8 +77,9 @@ void DisplayTick::OnTick() {
   const bool new_second = !SameSecond(now, caption_time_);
   if (new_second) {
     caption_time_ = now;
-    window_.DisplayText(DisplayControl::Caption,
-                        "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
+    if (window_.ShowsTexts())
+      window_.DisplayText(DisplayControl::Caption,
+                          "Vennoscope   " + locale_.ShortDate(now) + " " + locale_.LongTime(now));
   }
 
   Receiver& r = receiver_;

@@ -21,6 +21,9 @@ class DisplayWindow {
  public:
   virtual ~DisplayWindow() = default;
   virtual void DisplayText(DisplayControl control, std::string_view text) = 0;
+  // False for a window without those labels: the views and the tick skip
+  // making the texts nobody would see.
+  virtual bool ShowsTexts() const { return true; }
   // The two cursor read-outs together: greyed when disabled, keeping their texts.
   virtual void SetReadoutsEnabled(bool enabled) = 0;
   // The level gauge: value 0..32767 (the gauge shows larger values at its end), back colour.

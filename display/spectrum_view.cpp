@@ -57,11 +57,13 @@ void SpectrumView::DrawSpectrum() {
 
   peak_level_ = peak_level;
   peak_index_ = peak_index;
-  const std::string_view separator = receiver_.DecimalSeparator();
-  window_.DisplayText(DisplayControl::PeakLevel, Decibels(peak_level * 10, separator));
   peak_freq_ =
       Extended(peak_index - kCentreIndex) * receiver_.OutputRate() / 256 + receiver_.CentreFreq();
-  window_.DisplayText(DisplayControl::PeakFrequency, Hertz(peak_freq_, separator));
+  if (window_.ShowsTexts()) {
+    const std::string_view separator = receiver_.DecimalSeparator();
+    window_.DisplayText(DisplayControl::PeakLevel, Decibels(peak_level * 10, separator));
+    window_.DisplayText(DisplayControl::PeakFrequency, Hertz(peak_freq_, separator));
+  }
   window_.PicturesChanged(true, false);
 }
 

@@ -65,6 +65,7 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void SetterText(SetterControl control, std::string_view text) override;
   // DisplayWindow
   void DisplayText(DisplayControl, std::string_view) override {}
+  bool ShowsTexts() const override { return false; }
   void SetReadoutsEnabled(bool) override {}
   void SetGauge(int, Rgb) override {}
   bool Frozen() const override { return false; }

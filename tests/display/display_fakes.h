@@ -32,6 +32,7 @@ class RecordingWindow : public DisplayWindow {
     gauge = value;
     gauge_colour = back_colour;
   }
+  bool ShowsTexts() const override { return shows_texts; }
   bool Frozen() const override { return freeze; }
   std::string CentreFrequencyText() const override { return centre_frequency_text; }
   void Beep() override { ++beeps; }
@@ -49,6 +50,7 @@ class RecordingWindow : public DisplayWindow {
   bool readouts_enabled = false;
   int gauge = 0;
   Rgb gauge_colour = 0;
+  bool shows_texts = true;
   bool freeze = false;
   std::string centre_frequency_text = "1600.00";
   int beeps = 0;

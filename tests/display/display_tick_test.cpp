@@ -46,6 +46,13 @@ TEST_F(DisplayTickTest, StampsTheCaptionWithDateAndTime) {
   tick_.OnTick();
   EXPECT_EQ(window_.Text(DisplayControl::Caption), "Vennoscope   17/12/2026 07:05:09");
   EXPECT_EQ(window_.spectrum_changes, 1);
+
+  window_.texts.clear();
+  window_.shows_texts = false;
+  clock_.now = At(7, 5, 10);
+  tick_.OnTick();
+  EXPECT_TRUE(window_.texts.empty()) << "a window without labels is given no caption";
+  EXPECT_EQ(window_.spectrum_changes, 2);
 }
 
 // The status line is fed once a second, after the tick's column: what it

@@ -121,6 +121,30 @@ TEST_F(SpectrumViewTest, PeakIsTheLeftmostStrongestBinWithoutGain) {
   }
 }
 
+// A window without labels (a render) gets no texts, and everything else the
+// same: the peak the log records and the trace.
+TEST_F(SpectrumViewTest, WindowWithoutLabelsGetsTheSamePeakAndTraceButNoTexts) {
+  SetAllLevels(-999);
+  SetLevel(150, 2.5L);
+  SetLevel(30, 1.25L);
+  view_.DrawSpectrum();
+  const IndexedBitmap shown = view_.Picture();
+  const Extended freq = view_.PeakFreq();
+  const Extended level = view_.PeakLevel();
+
+  RecordingWindow unlabelled;
+  unlabelled.shows_texts = false;
+  SpectrumView view(rx_, unlabelled);
+  view.DrawSpectrum();
+  EXPECT_TRUE(unlabelled.texts.empty());
+  EXPECT_EQ(view.PeakFreq(), freq);
+  EXPECT_EQ(view.PeakLevel(), level);
+  EXPECT_EQ(view.PeakIndex(), 150);
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x)
+      ASSERT_EQ(view.Picture().GetPixel(x, y), shown.GetPixel(x, y)) << x << ", " << y;
+}
+
 TEST_F(SpectrumViewTest, GridAndCentreColumnAreDrawnWithTheTrace) {
   SetAllLevels(1);  // row 136, clear of every grid row
   view_.DrawSpectrum();
