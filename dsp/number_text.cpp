@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -107,10 +109,64 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+// FormatFixed in integers, for the values the window and the logs show: the
+// 80-bit value is m * 2^e exactly, so m * 10^decimals * 2^e rounded half away
+// from zero is the whole number the text shows, found with one shift and the
+// bits it drops. False where it does not apply (not the 80-bit format, more
+// than 9 decimals, a subnormal, a result of 2^64 or more): printf's digits
+// decide those.
+bool FormatFixedInIntegers(Extended x, int decimals, std::string_view separator,
+                           std::string& text) {
+  if (!kExtendedIs80Bit || decimals < 0 || decimals > 9) return false;
+  std::uint64_t mantissa;
+  std::uint16_t sign_exponent;
+  std::memcpy(&mantissa, &x, 8);
+  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
+  const int biased = sign_exponent & 0x7FFF;
+  if (biased == 0 && mantissa != 0) return false;
+  const int exponent = biased - 16383 - 63;
+  using Wide = unsigned __int128;
+  Wide scaled = Wide{mantissa} * kPowersOfTen[decimals];
+  if (exponent >= 0) {
+    if (exponent > 30) return false;
+    scaled <<= exponent;
+  } else if (exponent <= -127) {
+    // Below 2^94 * 2^-127: far under half a unit of the last decimal.
+    scaled = 0;
+  } else {
+    const int shift = -exponent;
+    const Wide dropped = scaled & ((Wide{1} << shift) - 1);
+    scaled >>= shift;
+    if (dropped >= Wide{1} << (shift - 1)) ++scaled;
+  }
+  if (scaled >> 64 != 0) return false;
+  const auto units = static_cast<std::uint64_t>(scaled);
+  char digits[24];
+  const auto whole = std::to_chars(digits, digits + sizeof digits, units / kPowersOfTen[decimals]);
+  text.clear();
+  if ((sign_exponent & 0x8000) != 0 && units != 0) text += '-';
+  text.append(digits, whole.ptr);
+  if (decimals > 0) {
+    text += separator;
+    auto fraction = units % kPowersOfTen[decimals];
+    char fraction_digits[9];
+    for (int k = decimals - 1; k >= 0; --k) {
+      fraction_digits[k] = char('0' + fraction % 10);
+      fraction /= 10;
+    }
+    text.append(fraction_digits, std::size_t(decimals));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
   if (!std::isfinite(x)) return NotANumberText(x);
+  if (std::string text; FormatFixedInIntegers(x, decimals, separator, text)) return text;
   Decimal d = DecomposeFor(x, FixedKeep, decimals);
   RoundTo(d, FixedKeep(d, decimals));
   TrimZeros(d);

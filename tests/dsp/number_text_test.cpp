@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
 namespace {
 
 struct FixedCase {
@@ -45,6 +52,65 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
   for (const FixedCase& c : kFixedCases) {
     EXPECT_EQ(FormatFixed(c.value, c.decimals, c.separator), c.expected)
         << "value " << static_cast<double>(c.value) << " with " << c.decimals << " decimals";
+  }
+}
+
+// The exact decimal expansion printf gives, rounded half away from zero by
+// hand: an independent reading of what FormatFixed must show.
+std::string ReferenceFixed(Extended x, int decimals) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.160Lf", std::fabs(x));
+  std::string digits;
+  int point = 0;
+  for (const char* p = buffer; *p != '\0'; ++p) {
+    if (*p == '.') {
+      point = int(digits.size());
+    } else {
+      digits += *p;
+    }
+  }
+  const std::size_t keep = std::size_t(point + decimals);
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  if (up) {
+    int i = int(keep) - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits.insert(digits.begin(), '1');
+      ++point;
+    }
+  }
+  std::string whole = digits.substr(0, std::size_t(point));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  std::string text = whole;
+  if (decimals > 0) text += "." + digits.substr(std::size_t(point));
+  if (x < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+  return text;
+}
+
+// Every mantissa bit counts: values with all 64 bits set at magnitudes from
+// far below the last decimal to far above, exact ties among them.
+TEST(FormatFixed, AgreesWithTheExactDecimalExpansionAtEveryMagnitude) {
+  std::mt19937_64 random(17);
+  std::uniform_int_distribution<int> power(-90, 40);
+  const int decimal_counts[] = {0, 1, 2, 3, 4, 9};
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = random() | (std::uint64_t{1} << 63);
+    // Some with their low bits cleared, so that the rounding meets exact halves.
+    const std::uint64_t mantissa = i % 3 == 0 ? bits & ~((std::uint64_t{1} << (i % 64)) - 1) : bits;
+    Extended x = std::ldexp(Extended(mantissa), power(random) - 63);
+    if (i % 2 == 1) x = -x;
+    const int decimals = decimal_counts[i % std::size(decimal_counts)];
+    ASSERT_EQ(FormatFixed(x, decimals), ReferenceFixed(x, decimals))
+        << std::hexfloat << x << " with " << decimals << " decimals";
+  }
+  for (const Extended x : {0.0L, -0.0L, 0.5L, -0.5L, 0.005L, 0.015L, 1e-4000L, 4e19L, -4e19L}) {
+    for (const int decimals : decimal_counts) {
+      EXPECT_EQ(FormatFixed(x, decimals), ReferenceFixed(x, decimals))
+          << std::hexfloat << x << " with " << decimals << " decimals";
+    }
   }
 }
 
