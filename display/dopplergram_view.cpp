@@ -54,7 +54,7 @@ void DopplergramView::DrawDopplerColumn() {
   const Receiver& r = receiver_;
   const bool scrolled = column_x_ == kViewWidth;
   if (scrolled) {
-    picture_.CopyRect(0, 0, 1, 0, kViewWidth - 1, kViewHeight);
+    picture_.ScrollLeft(kViewWidth);
     column_x_ = kViewWidth - 1;
   }
   const int x = column_x_;

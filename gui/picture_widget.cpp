@@ -63,6 +63,9 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     }
     stale_ = false;
   }
+  // The image shares the grey picture's pixels: reading them puts a scrolled
+  // picture's rows back in order for it.
+  if (greyPalette_) picture_.Pixels();
   QPainter painter(this);
   const QRect area = event->rect();
   // Only a widget larger than its picture shows anything else.

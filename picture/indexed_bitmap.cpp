@@ -132,6 +132,7 @@ void IndexedBitmap::Polyline(std::span<const TracePoint> points) {
 // pixel's offset directly, instead of stepping from the start, lets the loop
 // run over the visible steps only, however far outside the bitmap the ends lie.
 void IndexedBitmap::DrawLine(int x0, int y0, int x1, int y1) {
+  Unroll();
   const long long dx = (long long)x1 - x0;
   const long long dy = (long long)y1 - y0;
   const bool x_major = std::llabs(dx) >= std::llabs(dy);
@@ -203,7 +204,7 @@ void IndexedBitmap::DrawLine(int x0, int y0, int x1, int y1) {
 
 void IndexedBitmap::SetPixel(int x, int y, Rgb colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[std::size_t(y) * width_ + x] = IndexOf(colour);
+  pixels_[Offset(x, y)] = IndexOf(colour);
 }
 
 Rgb IndexedBitmap::GetPixel(int x, int y) const {
@@ -217,6 +218,7 @@ void IndexedBitmap::FillRect(int left, int top, int right, int bottom) {
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
   if (left >= right || top >= bottom) return;
+  Unroll();
   for (int y = top; y < bottom; ++y)
     std::memset(&pixels_[std::size_t(y) * width_ + left], brush_, std::size_t(right - left));
 }
@@ -242,6 +244,7 @@ void IndexedBitmap::CopyRect(int dx, int dy, int sx, int sy, int width, int heig
   y_first = std::max(y_first, first);
   y_last = std::min(y_last, last);
   if (x_first >= x_last || y_first >= y_last) return;
+  Unroll();
 
   const std::size_t count = std::size_t(x_last - x_first);
   const auto copy_row = [&](long long r) {
@@ -255,6 +258,35 @@ void IndexedBitmap::CopyRect(int dx, int dy, int sx, int sy, int width, int heig
   } else {
     for (long long r = y_first; r < y_last; ++r) copy_row(r);
   }
+}
+
+void IndexedBitmap::ScrollLeft(int columns) {
+  if (columns < 2 || columns > width_) {
+    CopyRect(0, 0, 1, 0, columns - 1, height_);
+    return;
+  }
+  if (columns != ring_columns_) {
+    Unroll();
+    ring_columns_ = columns;
+  }
+  // The column that becomes the last is the old first; the last keeps its
+  // pixels, as the copy leaves them.
+  const int old_start = ring_start_;
+  const int old_last = old_start == 0 ? columns - 1 : old_start - 1;
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* row = &pixels_[std::size_t(y) * std::size_t(width_)];
+    row[old_start] = row[old_last];
+  }
+  ring_start_ = old_start + 1 == columns ? 0 : old_start + 1;
+}
+
+void IndexedBitmap::Unroll() const {
+  if (ring_start_ == 0) return;
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* row = &pixels_[std::size_t(y) * std::size_t(width_)];
+    std::rotate(row, row + ring_start_, row + ring_columns_);
+  }
+  ring_start_ = 0;
 }
 
 static const PictureFont& RequireFont() {
@@ -277,6 +309,7 @@ void IndexedBitmap::TextOut(int x, int y, std::string_view text) {
   long long col_first = 0, col_last = 0, row_first = 0, row_last = 0;
   ClipSteps(x, 1, width, width_, col_first, col_last);
   ClipSteps(y, 1, height, height_, row_first, row_last);
+  Unroll();
   for (long long row = row_first; row < row_last; ++row) {
     const long long mask_row = row * width;
     const long long picture_row = (y + row) * width_ + x;

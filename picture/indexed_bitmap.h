@@ -41,9 +41,13 @@ class IndexedBitmap {
   // 4 for a palette of up to 16 entries, else 8.
   int BitsPerPixel() const { return palette_.size() <= 16 ? 4 : 8; }
   const std::vector<Rgb>& Palette() const { return palette_; }
-  // Row-major, top row first, one palette index per byte.
-  const std::uint8_t* Pixels() const { return pixels_.data(); }
-  std::uint8_t IndexAt(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+  // Row-major, top row first, one palette index per byte. The pointer stays
+  // the same for the bitmap's life; the order holds until the next ScrollLeft.
+  const std::uint8_t* Pixels() const {
+    Unroll();
+    return pixels_.data();
+  }
+  std::uint8_t IndexAt(int x, int y) const { return pixels_[Offset(x, y)]; }
 
   void SetPenColor(Rgb colour);
   void SetBrushColor(Rgb colour);
@@ -66,6 +70,12 @@ class IndexedBitmap {
   void FrameRect(int left, int top, int right, int bottom);
   // Copies the width x height block at (sx, sy) to (dx, dy); the two may overlap.
   void CopyRect(int dx, int dy, int sx, int sy, int width, int height);
+  // What CopyRect(0, 0, 1, 0, columns - 1, Height()) does, the scroll of a
+  // dopplergram column, in a time that does not grow with the width: the
+  // first `columns` columns become a ring whose start moves. SetPixel,
+  // GetPixel and IndexAt follow the ring; everything else puts it back in
+  // order first, in one pass.
+  void ScrollLeft(int columns);
 
   // Black text with its top-left at (x, y) on an opaque cell of the brush colour.
   void TextOut(int x, int y, std::string_view text);
@@ -76,11 +86,22 @@ class IndexedBitmap {
   std::uint8_t IndexOf(Rgb colour) const;
   std::uint8_t NearestIndex(Rgb colour) const;
   void DrawLine(int x0, int y0, int x1, int y1);
+  std::size_t Offset(int x, int y) const {
+    if (x < ring_columns_) {
+      x += ring_start_;
+      if (x >= ring_columns_) x -= ring_columns_;
+    }
+    return std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  }
+  void Unroll() const;
 
   int width_;
   int height_;
   std::vector<Rgb> palette_;
-  std::vector<std::uint8_t> pixels_;
+  // Mutable for Unroll: the order of the ring is not part of the picture.
+  mutable std::vector<std::uint8_t> pixels_;
+  mutable int ring_columns_ = 0;
+  mutable int ring_start_ = 0;
   // The palette entry of every grey: the dopplergram writes 220 greys a
   // column, and a search of 256 entries for each was most of a render's time.
   std::array<std::uint8_t, 256> grey_index_{};

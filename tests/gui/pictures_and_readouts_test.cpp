@@ -97,6 +97,24 @@ TEST_F(WindowTest, APictureIsShownAgainOnlyOnceSomethingDrewOnIt) {
   EXPECT_EQ(pixel(ui().dopplergramPicture, {7, 7}), QColor(128, 128, 128));
 }
 
+// The dopplergram scrolls its pixels as a ring; the window shows them in
+// order, column for column.
+TEST_F(WindowTest, AScrolledDopplergramIsShownInOrder) {
+  Start();
+  IndexedBitmap& picture = window_->dopplergram().Picture();
+  for (int x = 0; x < picture.Width(); ++x) picture.SetPixel(x, 40, Grey(x % 256));
+  for (int s = 0; s < 37; ++s) picture.ScrollLeft(792);
+  window_->PicturesChanged(false, true);
+  const QImage shown = ui().dopplergramPicture->grab().toImage();
+  ASSERT_GE(shown.width(), 792);
+  for (int x = 0; x < 792; ++x) {
+    const int g = int(picture.GetPixel(x, 40) & 0xFF);
+    ASSERT_EQ(shown.pixelColor(x, 40), QColor(g, g, g)) << x;
+  }
+  EXPECT_EQ(picture.GetPixel(0, 40), Grey(37));
+  EXPECT_EQ(picture.GetPixel(790, 40), Grey(791 % 256)) << "the last column repeats";
+}
+
 TEST_F(WindowTest, TheGaugeShowsValuesBeyondItsRangeAtTheNearestEnd) {
   Start();
   const auto look = [&](int value) {

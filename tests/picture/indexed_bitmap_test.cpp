@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -302,6 +304,56 @@ TEST(CopyRect, DopplergramScrollShiftsEveryRowOneColumnLeft) {
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x)
       ASSERT_EQ(picture.IndexAt(x, y), before.IndexAt(x < 791 ? x + 1 : x, y)) << x << "," << y;
+}
+
+// The ring scroll against the copy it stands for, with every other drawing
+// and reading mixed in: whatever happens between scrolls, the two pictures
+// must hold the same pixels, and Pixels() must read them in order.
+TEST(ScrollLeft, IsTheOneColumnCopyWhateverIsDrawnInBetween) {
+  IndexedBitmap ring = IndexedBitmap::DopplergramPicture();
+  for (int y = 0; y < ring.Height(); ++y)
+    for (int x = 0; x < ring.Width(); ++x) ring.SetPixel(x, y, Grey((x * 7 + y * 13) % 256));
+  IndexedBitmap copied = ring;
+  std::mt19937 random(4);
+  const auto any = [&](int below) { return int(random() % unsigned(below)); };
+  for (int step = 0; step < 3000; ++step) {
+    const int what = any(100);
+    if (what < 60) {
+      ring.ScrollLeft(792);
+      copied.CopyRect(0, 0, 1, 0, 791, 237);
+    } else if (what < 85) {
+      const int x = any(800) - 3, y = any(240) - 2;
+      const Rgb colour = Grey(any(256));
+      ring.SetPixel(x, y, colour);
+      copied.SetPixel(x, y, colour);
+    } else if (what < 90) {
+      const int x0 = any(794), y0 = any(237), x1 = any(794), y1 = any(237);
+      for (IndexedBitmap* p : {&ring, &copied}) {
+        p->SetPenColor(Grey(step % 256));
+        p->MoveTo(x0, y0);
+        p->LineTo(x1, y1);
+      }
+    } else if (what < 94) {
+      const int left = any(794), top = any(237), right = left + any(40), bottom = top + any(20);
+      for (IndexedBitmap* p : {&ring, &copied}) {
+        p->SetBrushColor(Grey(step % 256));
+        p->FillRect(left, top, right, bottom);
+      }
+    } else if (what < 97) {
+      const int sx = any(794), sy = any(237), dx = any(794), dy = any(237);
+      ring.CopyRect(dx, dy, sx, sy, 30, 12);
+      copied.CopyRect(dx, dy, sx, sy, 30, 12);
+    } else {
+      ASSERT_EQ(0, std::memcmp(ring.Pixels(), copied.Pixels(), 794 * 237)) << "step " << step;
+    }
+    const int x = any(794), y = any(237);
+    ASSERT_EQ(ring.IndexAt(x, y), copied.IndexAt(x, y)) << "step " << step;
+    ASSERT_EQ(ring.GetPixel(x, y), copied.GetPixel(x, y)) << "step " << step;
+  }
+  for (int y = 0; y < ring.Height(); ++y)
+    for (int x = 0; x < ring.Width(); ++x)
+      ASSERT_EQ(ring.IndexAt(x, y), copied.IndexAt(x, y)) << x << "," << y;
+  EXPECT_EQ(0, std::memcmp(ring.Pixels(), copied.Pixels(), 794 * 237));
 }
 
 // Inks a checkerboard in cells three pixels wide per character and four high.
