@@ -1,6 +1,7 @@
 #include "dsp/spectrum_analyser.h"
 
 #include <cmath>
+#include <limits>
 
 #include "dsp/receiver.h"
 
@@ -84,7 +85,10 @@ void MiddleStages(std::array<SplitExtended, 256>& re, std::array<SplitExtended, 
   }
 }
 
-Extended LogPower(Extended re, Extended im) {
+// The log only where a display level is read: the logarithm is the
+// costliest step of a spectrum.
+Extended LogPower(int p, Extended re, Extended im) {
+  if (!HoldsDisplayLevel(p)) return std::numeric_limits<Extended>::quiet_NaN();
   const Extended power = re * re + im * im;
   return power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
 }
@@ -146,14 +150,14 @@ void Receiver::ComputeSpectrum(std::int32_t n) {
   // The last stage, straight into the log powers, in bit-reversed order.
   {
     const Butterfly b(f.WorkRe[0], f.WorkIm[0], f.WorkRe[1], f.WorkIm[1]);
-    f.FftIm[0] = LogPower(b.re_j, b.im_j);
-    f.FftIm[1] = LogPower(b.re_u, b.im_u);
+    f.FftIm[0] = LogPower(0, b.re_j, b.im_j);
+    f.FftIm[1] = LogPower(1, b.re_u, b.im_u);
   }
   for (int j = 2; j < 256; j += 2) {
     const int t = BitRevTable[j];
     const Butterfly b(f.WorkRe[j], f.WorkIm[j], f.WorkRe[j + 1], f.WorkIm[j + 1],
                       twiddles.split_cos[t], twiddles.split_sin[t]);
-    f.FftIm[j] = LogPower(b.re_j, b.im_j);
-    f.FftIm[j + 1] = LogPower(b.re_u, b.im_u);
+    f.FftIm[j] = LogPower(j, b.re_j, b.im_j);
+    f.FftIm[j + 1] = LogPower(j + 1, b.re_u, b.im_u);
   }
 }

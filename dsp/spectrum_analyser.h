@@ -41,7 +41,8 @@ class HannWindow {
 
 // The spectrum analyser's output and its working space: after
 // ComputeSpectrum, FftIm holds the log power of each (bit-reversed) position
-// of the 256-point transform.
+// of the 256-point transform that holds a display level (HoldsDisplayLevel),
+// and NaN at the others, whose logs nothing reads.
 struct SpectrumState {
   std::array<Extended, 256> FftIm{};
   std::array<SplitExtended, 256> WorkRe{};
@@ -57,4 +58,11 @@ inline constexpr int kCentreIndex = 102;
 // neighbours are computed too, just not shown).
 constexpr int DisplayPosition(int i) {
   return BitRevTable[i + 26] ^ 1;
+}
+
+// Whether position p of FftIm is DisplayPosition(i) for an i from -1 to 205:
+// 207 of the 256.
+constexpr bool HoldsDisplayLevel(int p) {
+  const int i = BitRevTable[p ^ 1] - 26;
+  return i >= -1 && i <= kDisplayBins;
 }

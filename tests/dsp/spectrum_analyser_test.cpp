@@ -72,6 +72,7 @@ TEST_P(AgainstDirectTransform, EveryPositionHoldsItsBitReversedBin) {
   const auto hist_q = rx_.HistQ();
   ComputeSpectrum(n);
   for (int p = 0; p < 256; ++p) {
+    if (!HoldsDisplayLevel(p)) continue;
     ASSERT_NEAR(static_cast<double>(rx_.FftIm()[p]),
                 static_cast<double>(DirectLogPower(rx_, n, BitRevTable[p])), 1e-12)
         << "position " << p << ", n " << n;
@@ -140,7 +141,11 @@ TEST_P(BitExactLengths, MatchesThePlainReadingBitForBit) {
     ComputeSpectrum(n);
     const std::array<Extended, 256> expected = PlainLogPowers(rx_, n);
     for (int p = 0; p < 256; ++p) {
-      ASSERT_EQ(rx_.FftIm()[p], expected[p]) << "position " << p << ", n " << n;
+      if (HoldsDisplayLevel(p)) {
+        ASSERT_EQ(rx_.FftIm()[p], expected[p]) << "position " << p << ", n " << n;
+      } else {
+        ASSERT_TRUE(std::isnan(rx_.FftIm()[p])) << "nothing reads position " << p;
+      }
     }
   }
 }
@@ -150,7 +155,19 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BitExactLengths, testing::Values(16, 51, 128, 
 TEST_F(SpectrumTest, SilenceIsMinus999Everywhere) {
   Spectrum().FftIm.fill(7);
   ComputeSpectrum(256);
-  for (Extended v : rx_.FftIm()) EXPECT_EQ(v, -999);
+  for (int i = -1; i <= kDisplayBins; ++i) EXPECT_EQ(DisplayLevel(i), -999) << i;
+}
+
+// The logs are taken for display indexes -1 to 205 and nowhere else.
+TEST(HoldsDisplayLevel, IsTrueAtTheDisplayPositionsOnly) {
+  std::array<int, 256> display_positions{};
+  for (int i = -1; i <= kDisplayBins; ++i) ++display_positions[DisplayPosition(i)];
+  int held = 0;
+  for (int p = 0; p < 256; ++p) {
+    EXPECT_EQ(HoldsDisplayLevel(p), display_positions[p] == 1) << p;
+    held += HoldsDisplayLevel(p);
+  }
+  EXPECT_EQ(held, kDisplayBins + 2);
 }
 
 TEST_F(SpectrumTest, ConstantHistoryFillsBinZeroAndItsNeighbours) {
@@ -160,7 +177,7 @@ TEST_F(SpectrumTest, ConstantHistoryFillsBinZeroAndItsNeighbours) {
   EXPECT_NEAR(static_cast<double>(rx_.FftIm()[128]), std::log10(4096.0) + 2.386, 1e-12);
   EXPECT_NEAR(static_cast<double>(rx_.FftIm()[255]), std::log10(4096.0) + 2.386, 1e-12);
   for (int p = 1; p < 255; ++p) {
-    if (p != 128) {
+    if (p != 128 && HoldsDisplayLevel(p)) {
       EXPECT_LT(rx_.FftIm()[p], -20) << "position " << p;
     }
   }
@@ -185,7 +202,7 @@ TEST_F(SpectrumTest, ShortTransformZeroFillsAndIgnoresTheOldestEntry) {
   Chain().HistI[245] = 1000;  // the oldest of the 16 newest: its window weight is 0
   Chain().HistI[244] = 1000;  // older still: outside the transform
   ComputeSpectrum(16);
-  for (Extended v : rx_.FftIm()) EXPECT_EQ(v, -999);
+  for (int i = -1; i <= kDisplayBins; ++i) EXPECT_EQ(DisplayLevel(i), -999) << i;
 
   Chain().HistI[4] = 1;  // the newest: small weight, but not zero
   ComputeSpectrum(16);
