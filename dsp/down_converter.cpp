@@ -1,5 +1,6 @@
 #include "dsp/down_converter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/filter_tables.h"
@@ -120,30 +121,48 @@ std::int64_t Receiver::ChainWarmUpSamples() const {
 }
 
 void Receiver::ProcessSamples(std::span<const std::int16_t> samples) {
-  static_assert(kTickSamples % 2 == 0);
-  DownConverterState& r = chain_;
-  const std::size_t count = samples.size();
   std::size_t i = 0;
-  while (i < count) {
-    // Two samples share one oscillator call. A pair never straddles a tick,
-    // whose observer may change what the next sample reads: a tick falls
-    // after an even count of samples.
-    if (i + 1 == count || r.SampleCount % 2 != 0) {
-      ProcessSample(samples[i++]);
-      continue;
-    }
-    const Extended step = step_.For(settings_.CentreFreq, settings_.SampleRate);
-    const Extended phase0 = NextPhase(r.OscPhase, step);
-    const Extended phase1 = NextPhase(phase0, step);
+  while (i < samples.size()) {
+    // Up to the next tick at most: its observer may change what the samples
+    // after it read.
+    const std::size_t run =
+        std::min(samples.size() - i, std::size_t(kTickSamples - chain_.SampleCount));
+    ProcessRun(samples.subspan(i, run));
+    i += run;
+  }
+}
+
+void Receiver::ProcessRun(std::span<const std::int16_t> samples) {
+  // The oscillator for the whole run first, then the mixing and filters: each
+  // loop's iterations are independent of one another but for the phase and
+  // the rings, so the processor overlaps them instead of waiting on one long
+  // chain of multiply-adds after another.
+  const std::size_t count = samples.size();
+  const Extended step = step_.For(settings_.CentreFreq, settings_.SampleRate);
+  Extended phase = chain_.OscPhase;
+  std::size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    const Extended phase0 = NextPhase(phase, step);
+    phase = NextPhase(phase0, step);
     Extended sine0;
     Extended cosine0;
     Extended sine1;
     Extended cosine1;
-    SinCosPair(phase0 * kOscillatorTurn, phase1 * kOscillatorTurn, sine0, cosine0, sine1, cosine1);
-    r.OscPhase = phase0;
-    MixAndFilter(samples[i], sine0, cosine0);
-    r.OscPhase = phase1;
-    MixAndFilter(samples[i + 1], sine1, cosine1);
-    i += 2;
+    SinCosPair(phase0 * kOscillatorTurn, phase * kOscillatorTurn, sine0, cosine0, sine1, cosine1);
+    run_sines_[k] = sine0;
+    run_cosines_[k] = cosine0;
+    run_sines_[k + 1] = sine1;
+    run_cosines_[k + 1] = cosine1;
   }
+  if (k < count) {
+    phase = NextPhase(phase, step);
+    Extended sine;
+    Extended cosine;
+    SinCos(phase * kOscillatorTurn, sine, cosine);
+    run_sines_[k] = sine;
+    run_cosines_[k] = cosine;
+  }
+  // Only the run's last sample can bring a tick, which sees the phase after it.
+  chain_.OscPhase = phase;
+  for (k = 0; k < count; ++k) MixAndFilter(samples[k], run_sines_[k], run_cosines_[k]);
 }

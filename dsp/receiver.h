@@ -131,10 +131,15 @@ class Receiver final : public SampleSink {
   void Publish(SetterControl control, const std::string& text);
   // ProcessSample after the oscillator: the mixing, the decimators, the tick.
   void MixAndFilter(std::int16_t sample, Extended sine, Extended cosine);
+  // ProcessSamples for samples of which at most the last brings a tick.
+  void ProcessRun(std::span<const std::int16_t> samples);
 
   ReceiverSettings settings_;
   DownConverterState chain_;
   OscillatorStep step_;
+  // The oscillator's values for the samples of one run, at most a tick's.
+  std::array<SplitExtended, kTickSamples> run_sines_{};
+  std::array<SplitExtended, kTickSamples> run_cosines_{};
   SpectrumState spectrum_;
   HannWindow window_;
   std::uint16_t tick_count_ = 0;
