@@ -104,8 +104,7 @@ ParallelChain::Spectra RunSegment(const Segment& segment, const Settings& settin
   } else {
     const std::vector<std::int16_t>& own =
         segment.reference_samples.empty() ? segment.samples : segment.reference_samples;
-    for (std::size_t i = 0; i < segment.samples.size(); ++i)
-      reference->ProcessPair(segment.samples[i], own[i]);
+    reference->ProcessBlocks(segment.samples, own);
   }
   return out;
 }

@@ -277,20 +277,18 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   // The tick reads the clock: each block given to the receiver ends where a
   // tick falls, or where the samples do.
   const auto feed = [&](std::size_t count) {
-    if (reference) {
-      const std::array<std::int16_t, 4096>& own = reference_reader ? reference_samples : samples;
-      for (std::size_t i = 0; i < count; ++i) {
-        clock.SetSamplesFed(++fed);
-        reference->ProcessPair(samples[i], own[i]);
-      }
-      return;
-    }
+    const std::array<std::int16_t, 4096>& own = reference_reader ? reference_samples : samples;
     for (std::size_t i = 0; i < count;) {
       const std::size_t to_tick = kTickSamples - std::size_t(fed % kTickSamples);
       const std::size_t block = std::min(count - i, to_tick);
       fed += std::int64_t(block);
       clock.SetSamplesFed(fed);
-      receiver.ProcessSamples(std::span(samples.data() + i, block));
+      if (reference) {
+        reference->ProcessBlocks(std::span(samples.data() + i, block),
+                                 std::span(own.data() + i, block));
+      } else {
+        receiver.ProcessSamples(std::span(samples.data() + i, block));
+      }
       i += block;
     }
   };

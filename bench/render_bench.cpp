@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "picture/qt_picture_font.h"
 #include "app/renderer.h"
+#include "picture/qt_picture_font.h"
 
 namespace {
 
@@ -52,8 +52,24 @@ const fs::path& HourRecording() {
   return path;
 }
 
-// Renders the hour of audio through the whole program; reports the speed as
-// a multiple of real time.
+// Runs the render the arguments say once an iteration; reports the speed as a
+// multiple of real time.
+void RenderEachIteration(benchmark::State& state, const std::vector<std::string>& args) {
+  std::string error;
+  const auto command = ParseCommandLine(args, error);
+  if (!command) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::ostringstream errors;
+  for (auto _ : state) {
+    if (RunRender(*command, errors) != 0) state.SkipWithError(errors.str().c_str());
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The hour of audio through the whole program.
 void BM_RenderHour(benchmark::State& state) {
   const fs::path input = HourRecording();
   const fs::path prefix = input.parent_path() / ("out" + std::to_string(state.range(0)));
@@ -67,14 +83,7 @@ void BM_RenderHour(benchmark::State& state) {
   }
   args.push_back("--jobs");
   args.push_back(std::to_string(state.range(2)));
-  std::string error;
-  const auto command = ParseCommandLine(args, error);
-  std::ostringstream errors;
-  for (auto _ : state) {
-    if (RunRender(*command, errors) != 0) state.SkipWithError(errors.str().c_str());
-  }
-  state.counters["x_realtime"] =
-      benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+  RenderEachIteration(state, args);
   // The process's peak so far: run one benchmark at a time (--benchmark_filter)
   // to read one render's own.
   struct rusage usage {};
@@ -102,14 +111,7 @@ void BM_RenderHourWithReference(benchmark::State& state) {
                                          "--start",     "2026-12-17T00:00:00",
                                          "--reference", "1600",
                                          "--jobs",      "1"};
-  std::string error;
-  const auto command = ParseCommandLine(args, error);
-  std::ostringstream errors;
-  for (auto _ : state) {
-    if (RunRender(*command, errors) != 0) state.SkipWithError(errors.str().c_str());
-  }
-  state.counters["x_realtime"] =
-      benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+  RenderEachIteration(state, args);
 }
 BENCHMARK(BM_RenderHourWithReference)
     ->ArgNames({"mode"})

@@ -93,6 +93,8 @@ class Receiver final : public SampleSink {
 
   // The tick's count of ticks since the last column; SetInterval restarts it.
   std::uint16_t TickCount() const { return tick_count_; }
+  // Input samples until the next tick runs, 1 to 256.
+  int SamplesToTick() const { return kTickSamples - chain_.SampleCount; }
   // Counts one tick; true when that completes the interval (the count
   // starts again): a dopplergram column is due, unless paused.
   bool CountTick() {

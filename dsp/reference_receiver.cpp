@@ -80,10 +80,21 @@ void ReferenceReceiver::Follow() {
   if (r.CentreFreq() != centre) r.SetCentreFreq(centre);
 }
 
+void ReferenceReceiver::ProcessBlocks(std::span<const std::int16_t> main_samples,
+                                      std::span<const std::int16_t> reference_samples) {
+  std::size_t i = 0;
+  while (i < main_samples.size()) {
+    const std::size_t run = std::min(main_samples.size() - i, std::size_t(main_.SamplesToTick()));
+    reference_.ProcessSamples(reference_samples.subspan(i, run));
+    main_.ProcessSamples(main_samples.subspan(i, run));
+    i += run;
+  }
+}
+
 void ReferenceReceiver::ProcessSamples(std::span<const std::int16_t> samples) {
   Follow();
   if (!settings_.second_channel) {
-    for (const std::int16_t sample : samples) ProcessPair(sample, sample);
+    ProcessBlocks(samples, samples);
     return;
   }
   std::size_t i = 0;
@@ -92,7 +103,15 @@ void ReferenceReceiver::ProcessSamples(std::span<const std::int16_t> samples) {
     half_frame_.reset();
     i = 1;
   }
-  for (; i + 1 < samples.size(); i += 2) ProcessPair(samples[i], samples[i + 1]);
+  while (i + 1 < samples.size()) {
+    const std::size_t frames = std::min((samples.size() - i) / 2, first_channel_.size());
+    for (std::size_t f = 0; f < frames; ++f, i += 2) {
+      first_channel_[f] = samples[i];
+      second_channel_[f] = samples[i + 1];
+    }
+    ProcessBlocks(std::span(first_channel_).first(frames),
+                  std::span(second_channel_).first(frames));
+  }
   if (i < samples.size()) half_frame_ = samples[i];
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -91,6 +92,10 @@ class ReferenceReceiver final : public SampleSink {
     reference_.ProcessSample(reference_sample);
     main_.ProcessSample(main_sample);
   }
+  // Blocks of the same length, one for each: in runs that end where the main
+  // receiver's ticks fall, the reference's run first.
+  void ProcessBlocks(std::span<const std::int16_t> main_samples,
+                     std::span<const std::int16_t> reference_samples);
 
   // Brings the reference's settings in step with the main receiver's.
   void Follow();
@@ -108,6 +113,9 @@ class ReferenceReceiver final : public SampleSink {
   Receiver reference_;
   ReferenceSettings settings_;
   std::optional<Extended> last_level_;
+  // A block of frames taken apart, a piece at a time.
+  std::array<std::int16_t, 1024> first_channel_{};
+  std::array<std::int16_t, 1024> second_channel_{};
   // A frame's first half left over from a block that ended inside it.
   std::optional<std::int16_t> half_frame_;
 };
