@@ -72,7 +72,15 @@ class SegmentTicks final : public TickObserver {
   std::int64_t next_tick_;
 };
 
-ParallelChain::Spectra RunSegment(const Segment& segment, const Settings& settings) {
+// A segment and what it gives back, kept for the next segment once the
+// display is done with it: the buffers are made only for the first few, so
+// that memory stays flat over a render of any length.
+struct Work {
+  Segment segment;
+  ParallelChain::Spectra spectra;
+};
+
+void RunSegment(const Segment& segment, const Settings& settings, ParallelChain::Spectra& out) {
   if (!ExtendedPrecisionInForce())
     throw std::runtime_error("a render thread does not compute in full extended precision");
   Receiver receiver;
@@ -87,7 +95,9 @@ ParallelChain::Spectra RunSegment(const Segment& segment, const Settings& settin
     reference.emplace(receiver, *settings.reference);
     reference->Radio().StartChainAt(segment.first_sample, segment.reference_phase);
   }
-  ParallelChain::Spectra out;
+  out.ticks.clear();
+  out.levels.clear();
+  out.reference_levels.clear();
   out.first_tick = segment.first_tick;
   out.end_tick = segment.end_tick;
   out.length = settings.length;
@@ -106,7 +116,6 @@ ParallelChain::Spectra RunSegment(const Segment& segment, const Settings& settin
         segment.reference_samples.empty() ? segment.samples : segment.reference_samples;
     reference->ProcessBlocks(segment.samples, own);
   }
-  return out;
 }
 
 // Fills out from the reader unless it ends first; returns how many it gave.
@@ -202,7 +211,8 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   std::int64_t phase_at = 0;
   bool input_ended = false;
 
-  std::deque<std::future<Spectra>> running;
+  std::deque<std::pair<std::future<void>, std::unique_ptr<Work>>> running;
+  std::vector<std::unique_ptr<Work>> spare;
   const auto start_next = [&] {
     const std::size_t got = ReadFully(reader, block.data(), block.size());
     if (reference_reader != nullptr) {
@@ -215,7 +225,14 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     if (got < block.size()) input_ended = true;
     const std::size_t whole = got - got % kTickSamples;
     if (whole == 0) return;
-    auto segment = std::make_shared<Segment>();
+    std::unique_ptr<Work> work;
+    if (spare.empty()) {
+      work = std::make_unique<Work>();
+    } else {
+      work = std::move(spare.back());
+      spare.pop_back();
+    }
+    Segment* segment = &work->segment;
     segment->first_sample = next_sample - std::int64_t(before.size());
     for (; phase_at < segment->first_sample; ++phase_at) {
       phase = Receiver::NextPhase(phase, step);
@@ -224,11 +241,9 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     }
     segment->phase = phase;
     segment->reference_phase = reference_phase;
-    segment->samples.reserve(before.size() + whole);
     segment->samples.assign(before.begin(), before.end());
     segment->samples.insert(segment->samples.end(), block.begin(), block.begin() + whole);
     if (reference_reader != nullptr) {
-      segment->reference_samples.reserve(before.size() + whole);
       segment->reference_samples.assign(reference_before.begin(), reference_before.end());
       segment->reference_samples.insert(segment->reference_samples.end(), reference_block.begin(),
                                         reference_block.begin() + std::ptrdiff_t(whole));
@@ -242,8 +257,11 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
       reference_before.assign(segment->reference_samples.end() - std::ptrdiff_t(keep),
                               segment->reference_samples.end());
     }
-    running.push_back(std::async(std::launch::async,
-                                 [segment, settings] { return RunSegment(*segment, settings); }));
+    Work* job = work.get();
+    running.emplace_back(
+        std::async(std::launch::async,
+                   [job, settings] { RunSegment(job->segment, settings, job->spectra); }),
+        std::move(work));
   };
 
   for (;;) {
@@ -251,8 +269,12 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     // display draws the oldest.
     while (!input_ended && running.size() < std::size_t(jobs_) + 1) start_next();
     if (running.empty()) break;
-    current_ = running.front().get();
+    running.front().first.get();
+    std::unique_ptr<Work> work = std::move(running.front().second);
     running.pop_front();
+    // The spectra the display is done with go back for a later segment.
+    std::swap(current_, work->spectra);
+    spare.push_back(std::move(work));
     cursor_ = 0;
     for (std::int64_t t = current_.first_tick; t < current_.end_tick; ++t) {
       current_tick_ = t;
@@ -262,7 +284,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     if (done(current_.end_tick * kTickSamples)) break;
   }
   // A stop leaves segments running; their results are not wanted.
-  for (auto& segment : running) segment.wait();
+  for (auto& [segment, work] : running) segment.wait();
   return read;
 }
 
