@@ -118,17 +118,6 @@ void RunSegment(const Segment& segment, const Settings& settings, ParallelChain:
   }
 }
 
-// Fills out from the reader unless it ends first; returns how many it gave.
-std::size_t ReadFully(RecordingReader& reader, std::int16_t* out, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    const std::size_t n = reader.Read(out + got, count - got);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
-
 }  // namespace
 
 int AvailableCores() {
@@ -192,8 +181,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   Extended reference_step = 0;
   if (reference_ != nullptr) {
     settings.reference = reference_->Settings();
-    settings.reference_length =
-        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate());
+    settings.reference_length = ReferenceTransformLength(receiver_, *reference_);
     reference_step = reference_->Radio().PhaseStep();
   }
   const std::size_t warm_up = std::size_t(WarmUpSamples(receiver_, reference_));
@@ -214,13 +202,8 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   std::deque<std::pair<std::future<void>, std::unique_ptr<Work>>> running;
   std::vector<std::unique_ptr<Work>> spare;
   const auto start_next = [&] {
-    const std::size_t got = ReadFully(reader, block.data(), block.size());
-    if (reference_reader != nullptr) {
-      // The same file's other channel: as long, unless it failed; then silence.
-      const std::size_t own = ReadFully(*reference_reader, reference_block.data(), got);
-      std::fill(reference_block.begin() + std::ptrdiff_t(own),
-                reference_block.begin() + std::ptrdiff_t(got), 0);
-    }
+    const std::size_t got = reader.ReadFully(block.data(), block.size());
+    if (reference_reader != nullptr) reference_reader->ReadInStep(reference_block.data(), got);
     read += std::int64_t(got);
     if (got < block.size()) input_ended = true;
     const std::size_t whole = got - got % kTickSamples;

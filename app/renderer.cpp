@@ -75,12 +75,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
 
   void DopplerColumnDrawn(const LocalTime& time) override {
     PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
-    if (reference_ != nullptr) {
-      const Receiver& own = reference_->Radio();
-      AddReference(entry,
-                   reference_->Read(TickTransformLength(receiver_->Interval(), own.OutputRate())),
-                   reference_->Settings().correction);
-    }
+    if (reference_ != nullptr) AddReference(entry, *receiver_, *reference_);
     log_.Row(entry);
     // With a reference, the plot shows the corrected track, and nothing
     // where the reference was lost.
@@ -306,25 +301,16 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     while (g_stop_signal == 0) {
       const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
       if (count == 0) break;
-      if (reference_reader) {
-        // The same file's other channel: as long, unless it failed; then silence.
-        std::size_t own = 0;
-        while (own < count) {
-          const std::size_t n =
-              reference_reader->Read(reference_samples.data() + held + own, count - own);
-          if (n == 0) break;
-          own += n;
-        }
-        std::fill(reference_samples.begin() + std::ptrdiff_t(held + own),
-                  reference_samples.begin() + std::ptrdiff_t(held + count), 0);
-      }
+      if (reference_reader) reference_reader->ReadInStep(reference_samples.data() + held, count);
       const std::size_t total = held + count;
       const std::size_t whole_ticks = total - total % kTickSamples;
       feed(whole_ticks);
       held = total - whole_ticks;
       std::copy(samples.begin() + whole_ticks, samples.begin() + total, samples.begin());
-      std::copy(reference_samples.begin() + whole_ticks, reference_samples.begin() + total,
-                reference_samples.begin());
+      if (reference_reader) {
+        std::copy(reference_samples.begin() + whole_ticks, reference_samples.begin() + total,
+                  reference_samples.begin());
+      }
       report(fed, false);
     }
   }

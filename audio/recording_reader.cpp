@@ -390,6 +390,21 @@ std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
   return n;
 }
 
+std::size_t RecordingReader::ReadFully(std::int16_t* out, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t n = Read(out + got, count - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+void RecordingReader::ReadInStep(std::int16_t* out, std::size_t count) {
+  const std::size_t got = ReadFully(out, count);
+  std::fill(out + got, out + count, std::int16_t(0));
+}
+
 const std::string& RecordingReader::Error() const {
   return impl_->error;
 }

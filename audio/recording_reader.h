@@ -25,6 +25,11 @@ class RecordingReader {
   // Fills up to count samples at 8000 Hz; returns how many, 0 at the end.
   // A read error after a good start ends the stream and sets Error().
   std::size_t Read(std::int16_t* out, std::size_t count);
+  // Read until count samples are there or the recording ends; returns how many.
+  std::size_t ReadFully(std::int16_t* out, std::size_t count);
+  // Exactly count samples: another channel of a file read alongside its first,
+  // as long as that one's read unless it failed, and then silence.
+  void ReadInStep(std::int16_t* out, std::size_t count);
 
   // Empty unless reading failed part-way ("rec.wav: sample 1234 is not a number", frames
   // counted from 0 at the file's rate). The good samples before the fault are still

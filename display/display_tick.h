@@ -10,6 +10,7 @@
 #include "display/locale_texts.h"
 #include "display/spectrum_view.h"
 #include "dsp/receiver.h"
+#include "dsp/reference_receiver.h"
 
 // The heartbeat of the displays, run by the receiver's sample stream after
 // every 256th input sample: caption clock, spectrum, dopplergram column, level
@@ -61,3 +62,8 @@ class DisplayTick : public TickObserver {
 
 // The tick's transform length for an interval and output rate: 16..256.
 int TickTransformLength(std::uint32_t interval, Extended output_rate);
+// The reference receiver's, at the main receiver's columns: its own width
+// fills its history at its own rate.
+inline int ReferenceTransformLength(const Receiver& main, const ReferenceReceiver& reference) {
+  return TickTransformLength(main.Interval(), reference.Radio().OutputRate());
+}

@@ -39,15 +39,19 @@ std::string IsoTimeText(const LocalTime& t) {
   return text;
 }
 
-void AddReference(PeakLogEntry& entry, const ReferenceReading& reading,
-                  ReferenceCorrection correction) {
+ReferenceReading AddReference(PeakLogEntry& entry, const Receiver& main,
+                              ReferenceReceiver& reference) {
+  const ReferenceReading reading = reference.Read(ReferenceTransformLength(main, reference));
+  const ReferenceCorrection correction = reference.Settings().correction;
   entry.correction_kind = correction;
   entry.ref_peak_hz = reading.peak_hz;
   entry.rate_correction.reset();
   entry.corrected_peak_hz.reset();
-  if (!reading.held) return;
-  entry.rate_correction = reading.correction;
-  entry.corrected_peak_hz = CorrectedFrequency(entry.fine_peak_hz, reading, correction);
+  if (reading.held) {
+    entry.rate_correction = reading.correction;
+    entry.corrected_peak_hz = CorrectedFrequency(entry.fine_peak_hz, reading, correction);
+  }
+  return reading;
 }
 
 std::string PeakLogRow(const PeakLogEntry& e, bool reference_columns) {

@@ -24,9 +24,10 @@ struct PeakLogEntry {
   ReferenceCorrection correction_kind = ReferenceCorrection::Ratio;
 };
 
-// The reference's reading of the same moment, added to a column's entry.
-void AddReference(PeakLogEntry& entry, const ReferenceReading& reading,
-                  ReferenceCorrection correction);
+// The reference receiver's reading of the moment the main receiver drew the
+// column, added to the column's entry; returned for the status texts.
+ReferenceReading AddReference(PeakLogEntry& entry, const Receiver& main,
+                              ReferenceReceiver& reference);
 
 // The peak CSV, one row per dopplergram column: the renderer's PREFIX-peaks.csv
 // and the window's --log are this one format, written here only. The first

@@ -42,9 +42,7 @@ SampleSink& WindowlessDisplay::Input() {
 void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
   last_column_ = ColumnEntry(time, receiver_, spectrum_);
   if (reference_) {
-    last_reference_ = reference_->Read(
-        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate()));
-    AddReference(*last_column_, *last_reference_, reference_->Settings().correction);
+    last_reference_ = AddReference(*last_column_, receiver_, *reference_);
   }
   if (peak_log_) {
     if (peak_log_->Row(*last_column_)) {

@@ -127,9 +127,7 @@ void MainWindow::stopPeakLog() {
 void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
   PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
   if (reference_) {
-    lastReference_ = reference_->Read(
-        TickTransformLength(receiver_.Interval(), reference_->Radio().OutputRate()));
-    AddReference(entry, *lastReference_, reference_->Settings().correction);
+    lastReference_ = AddReference(entry, receiver_, *reference_);
   }
   // With a reference, the corrected track, and no point while it is lost.
   if (dopplerWindow_ != nullptr && (!reference_ || entry.corrected_peak_hz))
@@ -222,7 +220,7 @@ void MainWindow::setReference(const ReferenceSettings& settings) {
   reference_ = std::make_unique<ReferenceReceiver>(receiver_, settings);
   delete pump_;
   pump_ = new CapturePump(capture_, *reference_, this);
-  ui_.referenceStatus->setText(FromUtf8(ReferenceText(
-      std::nullopt, settings.correction, reference_->Radio().OutputRate(), ".")));
+  ui_.referenceStatus->setText(FromUtf8(
+      ReferenceText(std::nullopt, settings.correction, reference_->Radio().OutputRate(), ".")));
   ui_.referenceStatus->show();
 }
