@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/natural_log.h"
 #include "dsp/receiver.h"
 
 namespace {
@@ -90,7 +91,7 @@ void MiddleStages(std::array<SplitExtended, 256>& re, std::array<SplitExtended, 
 Extended LogPower(int p, Extended re, Extended im) {
   if (!HoldsDisplayLevel(p)) return std::numeric_limits<Extended>::quiet_NaN();
   const Extended power = re * re + im * im;
-  return power > 0 ? std::log(power) / kLn10 + kLogOffset : kZeroPower;
+  return power > 0 ? NaturalLog(power) / kLn10 + kLogOffset : kZeroPower;
 }
 
 }  // namespace
