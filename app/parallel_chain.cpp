@@ -36,6 +36,7 @@ struct Settings {
   std::int32_t length;
   std::optional<ReferenceSettings> reference;
   std::int32_t reference_length;
+  bool front_end_only;
 };
 
 // Collects the spectra of the segment's column ticks and of its last tick.
@@ -90,6 +91,16 @@ void RunSegment(const Segment& segment, const Settings& settings, ParallelChain:
   receiver.SetScanWidth(settings.mode);
   receiver.SetInterval(settings.interval);
   receiver.StartChainAt(segment.first_sample, segment.phase);
+  out.first_tick = segment.first_tick;
+  out.end_tick = segment.end_tick;
+  if (settings.front_end_only) {
+    out.ring_inputs.clear();
+    out.ring_inputs.reserve(segment.samples.size() / kPreDecimation + 1);
+    out.first_ring_input = segment.first_sample / kPreDecimation;
+    receiver.SetRingInputSink(&out.ring_inputs);
+    receiver.ProcessSamples(segment.samples);
+    return;
+  }
   std::optional<ReferenceReceiver> reference;
   if (settings.reference) {
     reference.emplace(receiver, *settings.reference);
@@ -98,8 +109,6 @@ void RunSegment(const Segment& segment, const Settings& settings, ParallelChain:
   out.ticks.clear();
   out.levels.clear();
   out.reference_levels.clear();
-  out.first_tick = segment.first_tick;
-  out.end_tick = segment.end_tick;
   out.length = settings.length;
   out.reference_length = settings.reference_length;
   const std::size_t columns =
@@ -138,28 +147,27 @@ bool ExtendedPrecisionInForce() {
 #endif
 }
 
-namespace {
-
-std::int64_t WarmUpSamples(const Receiver& receiver, const ReferenceReceiver* reference) {
-  const std::int64_t own = receiver.ChainWarmUpSamples();
-  return reference ? std::max(own, reference->Radio().ChainWarmUpSamples()) : own;
+std::int64_t ParallelChain::WarmUpSamples() const {
+  if (front_end_only_) return kPreRingLength;
+  const std::int64_t own = receiver_.ChainWarmUpSamples();
+  return reference_ ? std::max(own, reference_->Radio().ChainWarmUpSamples()) : own;
 }
-
-}  // namespace
 
 ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, int jobs,
                              std::int64_t segment_ticks)
     : receiver_(receiver),
       reference_(reference),
+      front_end_only_(!receiver.WideMode() && reference == nullptr),
       jobs_(std::max(1, jobs)),
       segment_ticks_(segment_ticks) {
   if (segment_ticks_ <= 0) {
     // Long enough that the warm-up costs a quarter of a segment at most, and
     // short enough that a segment holds at most 512 columns' spectra.
-    const std::int64_t warm_up_ticks = WarmUpSamples(receiver, reference) * 4 / kTickSamples + 1;
+    const std::int64_t warm_up_ticks = WarmUpSamples() * 4 / kTickSamples + 1;
     segment_ticks_ = std::max(
         warm_up_ticks, std::min<std::int64_t>(8192, 512 * std::int64_t(receiver.Interval())));
   }
+  if (front_end_only_) return;
   receiver_.SetSpectrumSource(this);
   if (reference_ != nullptr) reference_->Radio().SetSpectrumSource(&reference_spectra_);
 }
@@ -177,14 +185,17 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
       receiver_.SampleRate(), receiver_.CentreFreq(),
       receiver_.Gain(),       receiver_.ScanMode(),
       receiver_.Interval(),   TickTransformLength(receiver_.Interval(), receiver_.OutputRate()),
-      std::nullopt,           0};
+      std::nullopt,           0,
+      front_end_only_};
   Extended reference_step = 0;
   if (reference_ != nullptr) {
     settings.reference = reference_->Settings();
     settings.reference_length = ReferenceTransformLength(receiver_, *reference_);
     reference_step = reference_->Radio().PhaseStep();
   }
-  const std::size_t warm_up = std::size_t(WarmUpSamples(receiver_, reference_));
+  const std::size_t warm_up = std::size_t(WarmUpSamples());
+  // The pre-decimator's outputs the main filter has had.
+  std::int64_t next_ring_input = 0;
   const Extended step = receiver_.PhaseStep();
 
   std::vector<std::int16_t> block(std::size_t(segment_ticks_) * kTickSamples);
@@ -261,6 +272,14 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     cursor_ = 0;
     for (std::int64_t t = current_.first_tick; t < current_.end_tick; ++t) {
       current_tick_ = t;
+      if (front_end_only_) {
+        // Those of the samples up to and including this tick's last.
+        const std::int64_t due = (t + 1) * kTickSamples / kPreDecimation;
+        for (; next_ring_input < due; ++next_ring_input) {
+          receiver_.ProcessRingInput(
+              current_.ring_inputs[std::size_t(next_ring_input - current_.first_ring_input)]);
+        }
+      }
       before_tick((t + 1) * kTickSamples);
       tick.OnTick();
     }

@@ -23,7 +23,10 @@ class RecordingReader;
 // thread, with the main receiver's ComputeSpectrum handing in those spectra:
 // the outputs are those of a run on one receiver, to the bit. A reference
 // receiver beside it runs in each segment too, and its spectra are handed in
-// the same way.
+// the same way. In the narrow modes, with no reference, the segments run
+// only the costly front of the chain, whose warm-up is a few samples, and
+// hand back the pre-decimator's outputs; the main filter, the history and the
+// spectra, a small part of the work there, run on the calling thread in order.
 class ParallelChain final : public SpectrumSource {
  public:
   // receiver carries the render's settings, which stay fixed for the run;
@@ -60,6 +63,10 @@ class ParallelChain final : public SpectrumSource {
     // The reference's, of the same ticks.
     std::int32_t reference_length = 0;
     std::vector<std::array<Extended, 256>> reference_levels;
+    // The pre-decimator's outputs from first_ring_input on, when the
+    // segment ran only the front of the chain.
+    std::int64_t first_ring_input = 0;
+    std::vector<RingInput> ring_inputs;
   };
 
  private:
@@ -76,8 +83,13 @@ class ParallelChain final : public SpectrumSource {
   // segment computed its spectrum of that length.
   std::size_t CurrentIndex(std::int32_t n, std::int32_t length);
 
+  // The samples before a segment its receivers run over first.
+  std::int64_t WarmUpSamples() const;
+
   Receiver& receiver_;
   ReferenceReceiver* reference_;
+  // The segments run only the front of the chain.
+  bool front_end_only_;
   ReferenceSpectra reference_spectra_{*this};
   int jobs_;
   std::int64_t segment_ticks_;

@@ -14,7 +14,6 @@ namespace {
 // by 5e-11 of itself.
 constexpr Extended kOscillatorTurn = 6.283185307L;
 constexpr Extended kRingScale = 16384;
-constexpr int kPreDecimation = 40;
 
 // The two sums over taps[k] * i[(start + k) mod length] and over
 // taps[k] * q[...], k upwards from 0. The rings are walked in two straight
@@ -65,33 +64,48 @@ void Receiver::MixAndFilter(std::int16_t sample, Extended sine, Extended cosine)
   } else {
     r.PreI[r.PreIndex] = x * cosine;
     r.PreQ[r.PreIndex] = x * sine;
-    r.PreIndex = (r.PreIndex + 1) % 128;
+    r.PreIndex = (r.PreIndex + 1) % kPreRingLength;
     if (++r.PreCount < kPreDecimation) {
       ring_input = false;
     } else {
       r.PreCount = 0;
       Extended a;
       Extended b;
-      RingSums(PreTaps.data(), r.PreI.data(), r.PreQ.data(), 128, r.PreIndex, a, b);
-      r.RingI[r.FilterIndex] = a / kRingScale;
-      r.RingQ[r.FilterIndex] = b / kRingScale;
+      RingSums(PreTaps.data(), r.PreI.data(), r.PreQ.data(), kPreRingLength, r.PreIndex, a, b);
+      if (ring_input_sink_ != nullptr) {
+        ring_input_sink_->push_back({a / kRingScale, b / kRingScale});
+        ring_input = false;
+      } else {
+        r.RingI[r.FilterIndex] = a / kRingScale;
+        r.RingQ[r.FilterIndex] = b / kRingScale;
+      }
     }
   }
 
-  if (ring_input) {
-    r.FilterIndex = (r.FilterIndex + 1) % s.FilterLength;
-    if (++r.DecimationCount >= s.DecimationFactor) {
-      r.DecimationCount = 0;
-      RingSums(s.FilterTaps, r.RingI.data(), r.RingQ.data(), s.FilterLength, r.FilterIndex,
-               r.HistI[r.HistIndex], r.HistQ[r.HistIndex]);
-      r.HistIndex = (r.HistIndex + 1) % 256;
-    }
-  }
+  if (ring_input) MainFilterStep();
 
   if (++r.SampleCount == kTickSamples) {
     r.SampleCount = 0;
     if (tick_observer_ != nullptr) tick_observer_->OnTick();
   }
+}
+
+void Receiver::MainFilterStep() {
+  DownConverterState& r = chain_;
+  const ReceiverSettings& s = settings_;
+  r.FilterIndex = (r.FilterIndex + 1) % s.FilterLength;
+  if (++r.DecimationCount >= s.DecimationFactor) {
+    r.DecimationCount = 0;
+    RingSums(s.FilterTaps, r.RingI.data(), r.RingQ.data(), s.FilterLength, r.FilterIndex,
+             r.HistI[r.HistIndex], r.HistQ[r.HistIndex]);
+    r.HistIndex = (r.HistIndex + 1) % 256;
+  }
+}
+
+void Receiver::ProcessRingInput(const RingInput& input) {
+  chain_.RingI[chain_.FilterIndex] = input.i;
+  chain_.RingQ[chain_.FilterIndex] = input.q;
+  MainFilterStep();
 }
 
 void Receiver::StartChainAt(std::int64_t samples_done, Extended phase) {
@@ -102,7 +116,7 @@ void Receiver::StartChainAt(std::int64_t samples_done, Extended phase) {
   r.SampleCount = static_cast<std::int32_t>(samples_done % kTickSamples);
   std::int64_t ring_inputs = samples_done;
   if (!s.WideMode) {
-    r.PreIndex = static_cast<std::uint8_t>(samples_done % 128);
+    r.PreIndex = static_cast<std::uint8_t>(samples_done % kPreRingLength);
     r.PreCount = static_cast<std::uint8_t>(samples_done % kPreDecimation);
     ring_inputs = samples_done / kPreDecimation;
   }
@@ -117,7 +131,7 @@ std::int64_t Receiver::ChainWarmUpSamples() const {
   // decimation's slack for where the first entry falls.
   const std::int64_t ring_inputs =
       256 * std::int64_t(s.DecimationFactor) + s.FilterLength + s.DecimationFactor;
-  return s.WideMode ? ring_inputs : ring_inputs * kPreDecimation + 128 + kPreDecimation;
+  return s.WideMode ? ring_inputs : ring_inputs * kPreDecimation + kPreRingLength + kPreDecimation;
 }
 
 void Receiver::ProcessSamples(std::span<const std::int16_t> samples) {

@@ -10,13 +10,18 @@
 // Input samples from one display tick to the next.
 inline constexpr int kTickSamples = 256;
 
+// Narrow modes' pre-decimator: a low-pass over the newest 128 mixed samples,
+// taken once every 40.
+inline constexpr int kPreRingLength = 128;
+inline constexpr int kPreDecimation = 40;
+
 // What the down-converter keeps from one sample to the next: the oscillator,
 // the pre-decimator's ring (narrow modes), the main filter's ring, the history
 // of decimated output that spectra are taken from, and the input's peak.
 struct DownConverterState {
   Extended OscPhase = 0;
-  std::array<SplitExtended, 128> PreI{};
-  std::array<SplitExtended, 128> PreQ{};
+  std::array<SplitExtended, kPreRingLength> PreI{};
+  std::array<SplitExtended, kPreRingLength> PreQ{};
   std::uint8_t PreIndex = 0;
   std::uint8_t PreCount = 0;
   std::array<SplitExtended, 1024> RingI{};
@@ -29,6 +34,12 @@ struct DownConverterState {
   std::int32_t SampleCount = 0;
   // The largest input magnitude since the tick last lowered it.
   std::int32_t PeakLevel = 0;
+};
+
+// One input of the main filter, as its rings keep it.
+struct RingInput {
+  SplitExtended i;
+  SplitExtended q;
 };
 
 // The oscillator's step CentreFreq / SampleRate, divided again only when one

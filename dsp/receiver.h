@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dsp/control_texts.h"
 #include "dsp/down_converter.h"
@@ -76,6 +77,15 @@ class Receiver final : public SampleSink {
   // How many input samples refill every ring and history entry a spectrum can
   // read, with the present scan width.
   std::int64_t ChainWarmUpSamples() const;
+  // With a sink, a narrow mode's pre-decimator hands its outputs to it, room
+  // made beforehand, instead of on to the main filter: the costly front of
+  // the chain (the oscillator, the mixing and the pre-decimator), for a
+  // stretch of input on a thread of its own. Output j, counted from the
+  // start of a run, comes with input sample 40 j + 39 and reads the 128
+  // before it. None, the default, runs the whole chain.
+  void SetRingInputSink(std::vector<RingInput>* sink) { ring_input_sink_ = sink; }
+  // The main filter and history, given the pre-decimator's next output.
+  void ProcessRingInput(const RingInput& input);
   // The oscillator's phase after one more sample, as ProcessSample moves it.
   static Extended NextPhase(Extended phase, Extended step) {
     const Extended sum = phase + step;
@@ -133,6 +143,9 @@ class Receiver final : public SampleSink {
   void Publish(SetterControl control, const std::string& text);
   // ProcessSample after the oscillator: the mixing, the decimators, the tick.
   void MixAndFilter(std::int16_t sample, Extended sine, Extended cosine);
+  // The main filter's step after its ring took an input: the decimation and,
+  // when due, the next history entry.
+  void MainFilterStep();
   // ProcessSamples for samples of which at most the last brings a tick.
   void ProcessRun(std::span<const std::int16_t> samples);
 
@@ -147,6 +160,7 @@ class Receiver final : public SampleSink {
   std::uint16_t tick_count_ = 0;
   TickObserver* tick_observer_ = nullptr;
   SpectrumSource* spectrum_source_ = nullptr;
+  std::vector<RingInput>* ring_input_sink_ = nullptr;
   SetterTextSink* text_sink_ = nullptr;
   std::string separator_ = ".";
 };

@@ -205,6 +205,7 @@ TEST_F(RendererTest, SegmentsOnSeveralThreadsGiveTheOneThreadOutputs) {
       {"2", "3", 3, 7},     // segments end inside an interval
       {"5", "32", 2, 0},    // the segment length the render chooses
       {"6", "5", 2, 9},     // narrow: the pre-decimator's ring warms up too
+      {"7", "3", 3, 1},     // narrow segments of one tick, half of it warm-up
       {"9", "13", 4, 100},  // a warm-up of 22 s, longer than a segment
       {"11", "40", 2, 77},  // longer than the recording: the start's own state
       // A reference receiver runs in every segment too, its own width's

@@ -347,3 +347,58 @@ TEST_P(BitExactEveryMode, MatchesThePlainReadingBitForBit) {
 INSTANTIATE_TEST_SUITE_P(AllModes, BitExactEveryMode, testing::Range(0, 12));
 
 }  // namespace
+
+namespace {
+
+class FrontEndEveryNarrowMode : public DownConverterTest,
+                                public testing::WithParamInterface<int> {};
+
+// A render on several threads runs the front of the chain for stretches of
+// input on their own, from 128 samples before each, and feeds what they
+// give to one main filter: its history must be the whole chain's, to the bit.
+TEST_P(FrontEndEveryNarrowMode, StretchesFedToOneMainFilterGiveTheWholeChainsHistory) {
+  StartReceiver(1234.56L, GetParam());
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> level(-32768, 32767);
+  std::vector<std::int16_t> input(40 * 64 * 5 + 77);
+  for (auto& sample : input) sample = std::int16_t(level(random));
+  rx_->ProcessSamples(input);
+
+  Receiver main_filter;
+  ReceiverTestAccess::Settings(main_filter) = Settings();
+  const Extended step = rx_->PhaseStep();
+  Extended phase = 0;
+  std::int64_t phase_at = 0;
+  std::int64_t next = 0;
+  // Stretches that start right at one of the pre-decimator's outputs (79,
+  // 119) or anywhere between two, some shorter than its warm-up.
+  const std::int64_t lengths[] = {79, 40, 300, 1, 1020, 37, 413};
+  int stretch = 0;
+  for (std::int64_t start = 0; start < std::int64_t(input.size()); ++stretch) {
+    const std::int64_t end =
+        std::min<std::int64_t>(input.size(), start + lengths[stretch % std::size(lengths)]);
+    const std::int64_t from = std::max<std::int64_t>(0, start - kPreRingLength);
+    for (; phase_at < from; ++phase_at) phase = Receiver::NextPhase(phase, step);
+    Receiver front;
+    ReceiverTestAccess::Settings(front) = Settings();
+    front.StartChainAt(from, phase);
+    std::vector<RingInput> outputs;
+    outputs.reserve(input.size() / kPreDecimation);
+    front.SetRingInputSink(&outputs);
+    front.ProcessSamples(std::span(input).subspan(std::size_t(from), std::size_t(end - from)));
+    const std::int64_t first = from / kPreDecimation;
+    ASSERT_EQ(first + std::int64_t(outputs.size()), end / kPreDecimation) << "start " << start;
+    for (; next < end / kPreDecimation; ++next)
+      main_filter.ProcessRingInput(outputs[std::size_t(next - first)]);
+    const std::array<Extended, 256> untouched{};
+    EXPECT_EQ(front.HistI(), untouched) << "the front leaves the main filter alone";
+    start = end;
+  }
+  EXPECT_EQ(main_filter.HistIndex(), rx_->HistIndex());
+  EXPECT_EQ(main_filter.HistI(), rx_->HistI());
+  EXPECT_EQ(main_filter.HistQ(), rx_->HistQ());
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowModes, FrontEndEveryNarrowMode, testing::Range(6, 12));
+
+}  // namespace
