@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <deque>
-#include <future>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "app/ordered_workers.h"
 #include "audio/recording_reader.h"
 #include "display/display_tick.h"
 
@@ -210,8 +210,11 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   std::int64_t phase_at = 0;
   bool input_ended = false;
 
-  std::deque<std::pair<std::future<void>, std::unique_ptr<Work>>> running;
+  // The segments given to the workers, oldest first.
+  std::deque<std::unique_ptr<Work>> running;
   std::vector<std::unique_ptr<Work>> spare;
+  // Declared after the segments: it waits for its threads before they go.
+  OrderedWorkers workers(jobs_);
   const auto start_next = [&] {
     const std::size_t got = reader.ReadFully(block.data(), block.size());
     if (reference_reader != nullptr) reference_reader->ReadInStep(reference_block.data(), got);
@@ -228,11 +231,11 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     }
     Segment* segment = &work->segment;
     segment->first_sample = next_sample - std::int64_t(before.size());
-    for (; phase_at < segment->first_sample; ++phase_at) {
-      phase = Receiver::NextPhase(phase, step);
-      if (reference_ != nullptr)
-        reference_phase = Receiver::NextPhase(reference_phase, reference_step);
-    }
+    const std::int64_t steps = segment->first_sample - phase_at;
+    phase = Receiver::AdvancePhase(phase, step, steps);
+    if (reference_ != nullptr)
+      reference_phase = Receiver::AdvancePhase(reference_phase, reference_step, steps);
+    phase_at = segment->first_sample;
     segment->phase = phase;
     segment->reference_phase = reference_phase;
     segment->samples.assign(before.begin(), before.end());
@@ -252,19 +255,17 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
                               segment->reference_samples.end());
     }
     Work* job = work.get();
-    running.emplace_back(
-        std::async(std::launch::async,
-                   [job, settings] { RunSegment(job->segment, settings, job->spectra); }),
-        std::move(work));
+    workers.Submit([job, &settings] { RunSegment(job->segment, settings, job->spectra); });
+    running.push_back(std::move(work));
   };
 
   for (;;) {
-    // One segment more than the workers, so that they keep busy while the
-    // display draws the oldest.
+    // One segment more than the workers, waiting for the first of them to
+    // be free, so that none waits while the display draws the oldest.
     while (!input_ended && running.size() < std::size_t(jobs_) + 1) start_next();
     if (running.empty()) break;
-    running.front().first.get();
-    std::unique_ptr<Work> work = std::move(running.front().second);
+    workers.WaitOldest();
+    std::unique_ptr<Work> work = std::move(running.front());
     running.pop_front();
     // The spectra the display is done with go back for a later segment.
     std::swap(current_, work->spectra);
@@ -285,8 +286,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     }
     if (done(current_.end_tick * kTickSamples)) break;
   }
-  // A stop leaves segments running; their results are not wanted.
-  for (auto& [segment, work] : running) segment.wait();
+  // A stop leaves segments queued or running; their results are not wanted.
   return read;
 }
 

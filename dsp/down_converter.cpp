@@ -108,6 +108,13 @@ void Receiver::ProcessRingInput(const RingInput& input) {
   MainFilterStep();
 }
 
+Extended Receiver::AdvancePhase(Extended phase, Extended step, std::int64_t count) {
+  // A local, so that the phase stays in a register from one step to the next.
+  Extended at = phase;
+  for (std::int64_t k = 0; k < count; ++k) at = NextPhase(at, step);
+  return at;
+}
+
 void Receiver::StartChainAt(std::int64_t samples_done, Extended phase) {
   const ReceiverSettings& s = settings_;
   DownConverterState& r = chain_;

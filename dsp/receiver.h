@@ -95,6 +95,9 @@ class Receiver final : public SampleSink {
     if (sum >= 1 && sum < 2) return sum - 1;
     return sum - std::trunc(sum);
   }
+  // The phase after count more samples, NextPhase after NextPhase: a render
+  // finds each segment's starting phase so, ahead of its workers.
+  static Extended AdvancePhase(Extended phase, Extended step, std::int64_t count);
   // The phase step of each sample: CentreFreq / SampleRate.
   Extended PhaseStep() const { return settings_.CentreFreq / settings_.SampleRate; }
 
