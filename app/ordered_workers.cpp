@@ -29,8 +29,31 @@ void OrderedWorkers::WaitOldest() {
   const std::shared_ptr<Task> oldest = std::move(order_.front());
   order_.pop_front();
   std::unique_lock lock(mutex_);
-  task_finished_.wait(lock, [&] { return oldest->finished; });
+  while (!oldest->finished) {
+    if (waiting_.empty()) {
+      task_finished_.wait(lock);
+      continue;
+    }
+    const std::shared_ptr<Task> task = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    Run(*task);
+    lock.lock();
+  }
   if (oldest->error) std::rethrow_exception(oldest->error);
+}
+
+void OrderedWorkers::Run(Task& task) {
+  try {
+    task.run();
+  } catch (...) {
+    task.error = std::current_exception();
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    task.finished = true;
+  }
+  task_finished_.notify_all();
 }
 
 void OrderedWorkers::Work() {
@@ -43,15 +66,6 @@ void OrderedWorkers::Work() {
       task = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    try {
-      task->run();
-    } catch (...) {
-      task->error = std::current_exception();
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      task->finished = true;
-    }
-    task_finished_.notify_all();
+    Run(*task);
   }
 }

@@ -10,13 +10,15 @@
 #include <thread>
 #include <vector>
 
-// A fixed number of threads running tasks in the order they were given,
-// each as soon as a thread is free; the caller takes the results in that
-// order too. Tasks waiting for a thread keep the threads busy while the
-// caller works on the oldest result, which a thread per task, started only
-// when the caller came round to it, did not.
+// Threads running tasks in the order they were given, each as soon as a
+// thread is free; the caller takes the results in that order too, and while
+// it waits for the oldest it runs waiting tasks itself. So a caller with work
+// of its own between results (a render's display) and one thread fewer than
+// the cores keeps every core busy without more threads than cores, which
+// would take turns on them and refill each other's caches.
 class OrderedWorkers {
  public:
+  // Threads of its own besides the caller's; 0 runs every task in WaitOldest.
   explicit OrderedWorkers(int threads);
   // Drops the tasks no thread has started and waits for the others.
   ~OrderedWorkers();
@@ -24,7 +26,8 @@ class OrderedWorkers {
   OrderedWorkers& operator=(const OrderedWorkers&) = delete;
 
   void Submit(std::function<void()> task);
-  // Waits for the oldest task not yet waited for; throws what it threw.
+  // Waits for the oldest task not yet waited for, running waiting tasks
+  // meanwhile; throws what the oldest threw.
   void WaitOldest();
   // Tasks given and not yet waited for.
   std::size_t Outstanding() const { return order_.size(); }
@@ -36,6 +39,8 @@ class OrderedWorkers {
     std::exception_ptr error;
   };
   void Work();
+  // Runs task and marks it finished; called without the lock.
+  void Run(Task& task);
 
   std::mutex mutex_;
   std::condition_variable task_waiting_;

@@ -213,8 +213,9 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   // The segments given to the workers, oldest first.
   std::deque<std::unique_ptr<Work>> running;
   std::vector<std::unique_ptr<Work>> spare;
-  // Declared after the segments: it waits for its threads before they go.
-  OrderedWorkers workers(jobs_);
+  // This thread is one of the workers, between drawing segments. Declared
+  // after the segments: it waits for its threads before they go.
+  OrderedWorkers workers(jobs_ - 1);
   const auto start_next = [&] {
     const std::size_t got = reader.ReadFully(block.data(), block.size());
     if (reference_reader != nullptr) reference_reader->ReadInStep(reference_block.data(), got);

@@ -32,6 +32,20 @@ TEST(OrderedWorkersTest, ResultsAreTakenInTheOrderGivenWhicheverEndsFirst) {
   EXPECT_EQ(workers.Outstanding(), 0u);
 }
 
+// The caller is a worker too: with no threads of its own, every task runs
+// on the caller as it waits, in order.
+TEST(OrderedWorkersTest, WithNoThreadsTheCallerRunsTheTasksAsItWaits) {
+  OrderedWorkers workers(0);
+  std::vector<int> order;
+  for (int i = 0; i < 3; ++i) workers.Submit([&order, i] { order.push_back(i); });
+  EXPECT_TRUE(order.empty()) << "nothing runs before it is waited for";
+  workers.WaitOldest();
+  EXPECT_EQ(order, (std::vector<int>{0}));
+  workers.WaitOldest();
+  workers.WaitOldest();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
 TEST(OrderedWorkersTest, ATasksFailureIsThrownWhereItsResultIsTaken) {
   OrderedWorkers workers(2);
   workers.Submit([] {});
