@@ -161,11 +161,16 @@ ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, i
       jobs_(std::max(1, jobs)),
       segment_ticks_(segment_ticks) {
   if (segment_ticks_ <= 0) {
-    // Long enough that the warm-up costs a quarter of a segment at most, and
-    // short enough that a segment holds at most 512 columns' spectra.
-    const std::int64_t warm_up_ticks = WarmUpSamples() * 4 / kTickSamples + 1;
+    // Short, so that the threads end together and the display starts soon:
+    // 512 ticks, or 32 warm-ups where those are longer (the warm-up is then
+    // 3% of the work). At most 512 columns' spectra and 8192 ticks' samples
+    // are held, though, unless that would make the warm-up more than a
+    // quarter of a segment.
+    const std::int64_t warm_up_ticks = WarmUpSamples() / kTickSamples + 1;
     segment_ticks_ = std::max(
-        warm_up_ticks, std::min<std::int64_t>(8192, 512 * std::int64_t(receiver.Interval())));
+        4 * warm_up_ticks,
+        std::min({std::max<std::int64_t>(512, 32 * warm_up_ticks),
+                  512 * std::int64_t(receiver.Interval()), std::int64_t(8192)}));
   }
   if (front_end_only_) return;
   receiver_.SetSpectrumSource(this);

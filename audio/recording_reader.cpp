@@ -137,6 +137,11 @@ struct RecordingReader::Impl {
   std::size_t channel = 0;
   std::vector<double> interleaved;
   std::vector<double> mono;
+  // 16-bit samples at the output rate are read as they are, without going
+  // through doubles: the same values, for a small part of the cost.
+  bool whole_samples = false;
+  std::vector<std::int16_t> interleaved_samples;
+  std::vector<std::int16_t> mono_samples;
 
   soxr_t resampler = nullptr;
   std::vector<double> resampled;
@@ -144,8 +149,10 @@ struct RecordingReader::Impl {
   std::size_t in_len = 0;
   bool flushed = false;
 
-  // Samples converted and not yet handed out: points into mono or resampled.
+  // Samples converted and not yet handed out: points into mono or resampled,
+  // or, reading whole samples, ready_samples into mono_samples.
   const double* ready = nullptr;
+  const std::int16_t* ready_samples = nullptr;
   std::size_t ready_pos = 0;
   std::size_t ready_len = 0;
 
@@ -180,13 +187,21 @@ struct RecordingReader::Impl {
     return true;
   }
 
-  // Reads the next chunk of the file into mono; 0 once the file is done. A fault
-  // ends the file there, keeping the good samples before it.
+  // Reads the next chunk of the file into mono (or mono_samples); 0 once the
+  // file is done. A fault ends the file there, keeping the good samples before
+  // it.
   std::size_t ReadChunk() {
     if (file_done) return 0;
-    const sf_count_t got = sf_readf_double(file, interleaved.data(), chunk_frames);
     const std::size_t channels = static_cast<std::size_t>(info.channels);
+    sf_count_t got = 0;
     std::size_t good = 0;
+    if (whole_samples) {
+      got = sf_readf_short(file, interleaved_samples.data(), chunk_frames);
+      for (; good < static_cast<std::size_t>(std::max<sf_count_t>(got, 0)); ++good)
+        mono_samples[good] = interleaved_samples[good * channels + channel];
+    } else {
+      got = sf_readf_double(file, interleaved.data(), chunk_frames);
+    }
     for (; good < static_cast<std::size_t>(got); ++good) {
       const double v = interleaved[good * channels + channel];
       if (!std::isfinite(v)) {
@@ -221,6 +236,7 @@ struct RecordingReader::Impl {
         const std::size_t got = ReadChunk();
         if (got == 0) return false;
         ready = mono.data();
+        ready_samples = mono_samples.data();
         ready_len = got;
         return true;
       }
@@ -351,8 +367,15 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path, 
 
   const std::size_t channels = static_cast<std::size_t>(info.channels);
   impl->chunk_frames = std::clamp<std::size_t>(kChunkSamples / channels, 1, kChunkFrames);
-  impl->interleaved.assign(impl->chunk_frames * channels, 0.0);
-  impl->mono.assign(impl->chunk_frames, 0.0);
+  impl->whole_samples =
+      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.samplerate == kOutputRate;
+  if (impl->whole_samples) {
+    impl->interleaved_samples.assign(impl->chunk_frames * channels, 0);
+    impl->mono_samples.assign(impl->chunk_frames, 0);
+  } else {
+    impl->interleaved.assign(impl->chunk_frames * channels, 0.0);
+    impl->mono.assign(impl->chunk_frames, 0.0);
+  }
 
   if (info.samplerate != kOutputRate) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
@@ -382,8 +405,12 @@ std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
   while (n < count) {
     if (d.ready_pos == d.ready_len && !d.Refill()) break;
     const std::size_t take = std::min(count - n, d.ready_len - d.ready_pos);
-    const double* src = d.ready + d.ready_pos;
-    for (std::size_t i = 0; i < take; ++i) out[n + i] = ToSample(src[i]);
+    if (d.whole_samples) {
+      std::copy_n(d.ready_samples + d.ready_pos, take, out + n);
+    } else {
+      const double* src = d.ready + d.ready_pos;
+      for (std::size_t i = 0; i < take; ++i) out[n + i] = ToSample(src[i]);
+    }
     d.ready_pos += take;
     n += take;
   }
