@@ -168,9 +168,8 @@ ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, i
     // quarter of a segment.
     const std::int64_t warm_up_ticks = WarmUpSamples() / kTickSamples + 1;
     segment_ticks_ = std::max(
-        4 * warm_up_ticks,
-        std::min({std::max<std::int64_t>(512, 32 * warm_up_ticks),
-                  512 * std::int64_t(receiver.Interval()), std::int64_t(8192)}));
+        4 * warm_up_ticks, std::min({std::max<std::int64_t>(512, 32 * warm_up_ticks),
+                                     512 * std::int64_t(receiver.Interval()), std::int64_t(8192)}));
   }
   if (front_end_only_) return;
   receiver_.SetSpectrumSource(this);
@@ -265,10 +264,20 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     running.push_back(std::move(work));
   };
 
+  // Segments given out ahead of the display: enough that a worker finds one
+  // waiting whenever this thread, which draws as well, is slower than it; no
+  // more than about 24 MB of samples and spectra.
+  const std::int64_t channels = reference_reader != nullptr ? 2 : 1;
+  const std::int64_t spectra = reference_ != nullptr ? 2 : 1;
+  const std::int64_t segment_bytes =
+      channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 +
+      spectra * (segment_ticks_ / receiver_.Interval() + 2) *
+          std::int64_t(sizeof(std::array<Extended, 256>));
+  const std::size_t ahead = std::size_t(
+      std::clamp<std::int64_t>((24 << 20) / segment_bytes, jobs_ + 1, 4 * std::int64_t(jobs_)));
+
   for (;;) {
-    // One segment more than the workers, waiting for the first of them to
-    // be free, so that none waits while the display draws the oldest.
-    while (!input_ended && running.size() < std::size_t(jobs_) + 1) start_next();
+    while (!input_ended && running.size() < ahead) start_next();
     if (running.empty()) break;
     workers.WaitOldest();
     std::unique_ptr<Work> work = std::move(running.front());
