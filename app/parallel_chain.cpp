@@ -202,8 +202,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   std::int64_t next_ring_input = 0;
   const Extended step = receiver_.PhaseStep();
 
-  std::vector<std::int16_t> block(std::size_t(segment_ticks_) * kTickSamples);
-  std::vector<std::int16_t> reference_block(reference_reader ? block.size() : 0);
+  const std::size_t block = std::size_t(segment_ticks_) * kTickSamples;
   // The input just before the next segment, as much of it as a warm-up reads.
   std::vector<std::int16_t> before;
   std::vector<std::int16_t> reference_before;
@@ -221,12 +220,6 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   // after the segments: it waits for its threads before they go.
   OrderedWorkers workers(jobs_ - 1);
   const auto start_next = [&] {
-    const std::size_t got = reader.ReadFully(block.data(), block.size());
-    if (reference_reader != nullptr) reference_reader->ReadInStep(reference_block.data(), got);
-    read += std::int64_t(got);
-    if (got < block.size()) input_ended = true;
-    const std::size_t whole = got - got % kTickSamples;
-    if (whole == 0) return;
     std::unique_ptr<Work> work;
     if (spare.empty()) {
       work = std::make_unique<Work>();
@@ -235,7 +228,26 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
       spare.pop_back();
     }
     Segment* segment = &work->segment;
-    segment->first_sample = next_sample - std::int64_t(before.size());
+    // The warm-up's input, then the segment's own, read in place.
+    const std::size_t kept = before.size();
+    segment->samples.assign(before.begin(), before.end());
+    segment->samples.resize(kept + block);
+    const std::size_t got = reader.ReadFully(segment->samples.data() + kept, block);
+    if (reference_reader != nullptr) {
+      segment->reference_samples.assign(reference_before.begin(), reference_before.end());
+      segment->reference_samples.resize(kept + block);
+      reference_reader->ReadInStep(segment->reference_samples.data() + kept, got);
+    }
+    read += std::int64_t(got);
+    if (got < block) input_ended = true;
+    const std::size_t whole = got - got % kTickSamples;
+    if (whole == 0) {
+      spare.push_back(std::move(work));
+      return;
+    }
+    segment->samples.resize(kept + whole);
+    if (reference_reader != nullptr) segment->reference_samples.resize(kept + whole);
+    segment->first_sample = next_sample - std::int64_t(kept);
     const std::int64_t steps = segment->first_sample - phase_at;
     phase = Receiver::AdvancePhase(phase, step, steps);
     if (reference_ != nullptr)
@@ -243,13 +255,6 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     phase_at = segment->first_sample;
     segment->phase = phase;
     segment->reference_phase = reference_phase;
-    segment->samples.assign(before.begin(), before.end());
-    segment->samples.insert(segment->samples.end(), block.begin(), block.begin() + whole);
-    if (reference_reader != nullptr) {
-      segment->reference_samples.assign(reference_before.begin(), reference_before.end());
-      segment->reference_samples.insert(segment->reference_samples.end(), reference_block.begin(),
-                                        reference_block.begin() + std::ptrdiff_t(whole));
-    }
     segment->first_tick = next_sample / kTickSamples;
     next_sample += std::int64_t(whole);
     segment->end_tick = next_sample / kTickSamples;
@@ -265,16 +270,19 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   };
 
   // Segments given out ahead of the display: enough that a worker finds one
-  // waiting whenever this thread, which draws as well, is slower than it; no
-  // more than about 24 MB of samples and spectra.
+  // waiting whenever this thread, which draws as well, is slower than it; as
+  // many as about 32 MB of samples and spectra hold, counting the one drawn.
   const std::int64_t channels = reference_reader != nullptr ? 2 : 1;
   const std::int64_t spectra = reference_ != nullptr ? 2 : 1;
   const std::int64_t segment_bytes =
       channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 +
       spectra * (segment_ticks_ / receiver_.Interval() + 2) *
-          std::int64_t(sizeof(std::array<Extended, 256>));
+          std::int64_t(sizeof(std::array<Extended, 256>)) +
+      (front_end_only_
+           ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
+           : 0);
   const std::size_t ahead = std::size_t(
-      std::clamp<std::int64_t>((24 << 20) / segment_bytes, jobs_ + 1, 4 * std::int64_t(jobs_)));
+      std::clamp<std::int64_t>((32 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
 
   for (;;) {
     while (!input_ended && running.size() < ahead) start_next();
