@@ -49,7 +49,10 @@ void Receiver::ProcessSample(std::int16_t sample) {
   MixAndFilter(sample, sine, cosine);
 }
 
-void Receiver::MixAndFilter(std::int16_t sample, Extended sine, Extended cosine) {
+// Inlined into the loop of a run: a call would pass the two extended values
+// through 80-bit stores and loads on the stack.
+[[gnu::always_inline]] inline void Receiver::MixAndFilter(std::int16_t sample, Extended sine,
+                                                          Extended cosine) {
   DownConverterState& r = chain_;
   const ReceiverSettings& s = settings_;
 
