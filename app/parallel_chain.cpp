@@ -297,11 +297,12 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     for (std::int64_t t = current_.first_tick; t < current_.end_tick; ++t) {
       current_tick_ = t;
       if (front_end_only_) {
-        // Those of the samples up to and including this tick's last.
+        // Those of the samples up to and including this tick's last; at()
+        // throws rather than read past what the segment gave.
         const std::int64_t due = (t + 1) * kTickSamples / kPreDecimation;
         for (; next_ring_input < due; ++next_ring_input) {
           receiver_.ProcessRingInput(
-              current_.ring_inputs[std::size_t(next_ring_input - current_.first_ring_input)]);
+              current_.ring_inputs.at(std::size_t(next_ring_input - current_.first_ring_input)));
         }
       }
       before_tick((t + 1) * kTickSamples);
