@@ -162,13 +162,13 @@ ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, i
       segment_ticks_(segment_ticks) {
   if (segment_ticks_ <= 0) {
     // Short, so that the threads end together and the display starts soon:
-    // 512 ticks, or 32 warm-ups where those are longer (the warm-up is then
-    // 3% of the work). At most 512 columns' spectra and 8192 ticks' samples
+    // 512 ticks, or 64 warm-ups where those are longer (the warm-up is then
+    // 1.5% of the work). At most 512 columns' spectra and 8192 ticks' samples
     // are held, though, unless that would make the warm-up more than a
     // quarter of a segment.
     const std::int64_t warm_up_ticks = WarmUpSamples() / kTickSamples + 1;
     segment_ticks_ = std::max(
-        4 * warm_up_ticks, std::min({std::max<std::int64_t>(512, 32 * warm_up_ticks),
+        4 * warm_up_ticks, std::min({std::max<std::int64_t>(512, 64 * warm_up_ticks),
                                      512 * std::int64_t(receiver.Interval()), std::int64_t(8192)}));
   }
   if (front_end_only_) return;
