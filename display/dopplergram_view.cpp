@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/nearest_int.h"
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 
@@ -65,8 +66,8 @@ void DopplergramView::DrawDopplerColumn() {
     if (v > 255) v = 255;
     // Also catches a level that is not a number: it paints white.
     if (!(v >= 0)) v = 0;
-    // rint: to nearest, ties to even, as the program never leaves the default mode.
-    const int level = static_cast<int>(std::rint(v));
+    // To nearest, ties to even, as the program never leaves the default mode.
+    const int level = NearestInt(v);
     picture_.SetPixel(x, kLastSpectrumRow - i, Grey(255 - level));
   }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/nearest_int.h"
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 
@@ -42,8 +43,8 @@ void SpectrumView::DrawSpectrum() {
     // floor instead of reaching the integer conversion.
     if (!(v >= 0)) v = 0;
     if (v > kFloorRow) v = kFloorRow;
-    // rint: to nearest, ties to even, as the program never leaves the default mode.
-    points[i] = {i, kFloorRow - static_cast<std::int32_t>(std::rint(v))};
+    // To nearest, ties to even, as the program never leaves the default mode.
+    points[i] = {i, kFloorRow - NearestInt(v)};
   }
 
   if (!window_.Frozen()) {

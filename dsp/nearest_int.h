@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cmath>
+
+#include "dsp/extended.h"
+
+// value rounded to the nearest integer, ties to even, as the program's
+// rounding mode (never changed) rounds: static_cast<int>(std::rint(value)),
+// for values well inside the range of int. On x86 one fistp does it, where
+// the cast would switch the rounding mode to truncation and back around
+// it, twice per pixel of every column drawn.
+inline int NearestInt(Extended value) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if constexpr (kExtendedIs80Bit) {
+    int rounded;
+    __asm__("fistpl %0" : "=m"(rounded) : "t"(value) : "st");
+    return rounded;
+  }
+#endif
+  return static_cast<int>(std::rint(value));
+}
