@@ -274,13 +274,13 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   // many as about 32 MB of samples and spectra hold, counting the one drawn.
   const std::int64_t channels = reference_reader != nullptr ? 2 : 1;
   const std::int64_t spectra = reference_ != nullptr ? 2 : 1;
+  const std::int64_t results =
+      front_end_only_
+          ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
+          : spectra * (segment_ticks_ / receiver_.Interval() + 2) *
+                std::int64_t(sizeof(std::array<Extended, 256>));
   const std::int64_t segment_bytes =
-      channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 +
-      spectra * (segment_ticks_ / receiver_.Interval() + 2) *
-          std::int64_t(sizeof(std::array<Extended, 256>)) +
-      (front_end_only_
-           ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
-           : 0);
+      channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 + results;
   const std::size_t ahead = std::size_t(
       std::clamp<std::int64_t>((32 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
 

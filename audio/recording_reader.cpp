@@ -149,10 +149,9 @@ struct RecordingReader::Impl {
   std::size_t in_len = 0;
   bool flushed = false;
 
-  // Samples converted and not yet handed out: points into mono or resampled,
-  // or, reading whole samples, ready_samples into mono_samples.
+  // Samples converted and not yet handed out: points into mono or resampled
+  // (reading whole samples, they are in mono_samples).
   const double* ready = nullptr;
-  const std::int16_t* ready_samples = nullptr;
   std::size_t ready_pos = 0;
   std::size_t ready_len = 0;
 
@@ -193,16 +192,17 @@ struct RecordingReader::Impl {
   std::size_t ReadChunk() {
     if (file_done) return 0;
     const std::size_t channels = static_cast<std::size_t>(info.channels);
-    sf_count_t got = 0;
+    const sf_count_t got = whole_samples
+                               ? sf_readf_short(file, interleaved_samples.data(), chunk_frames)
+                               : sf_readf_double(file, interleaved.data(), chunk_frames);
+    const std::size_t count = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::size_t good = 0;
     if (whole_samples) {
-      got = sf_readf_short(file, interleaved_samples.data(), chunk_frames);
-      for (; good < static_cast<std::size_t>(std::max<sf_count_t>(got, 0)); ++good)
+      for (; good < count; ++good)
         mono_samples[good] = interleaved_samples[good * channels + channel];
-    } else {
-      got = sf_readf_double(file, interleaved.data(), chunk_frames);
     }
-    for (; good < static_cast<std::size_t>(got); ++good) {
+    // Only doubles can be infinite or not a number.
+    for (; !whole_samples && good < count; ++good) {
       const double v = interleaved[good * channels + channel];
       if (!std::isfinite(v)) {
         const std::int64_t where = frames_read + static_cast<std::int64_t>(good);
@@ -236,7 +236,6 @@ struct RecordingReader::Impl {
         const std::size_t got = ReadChunk();
         if (got == 0) return false;
         ready = mono.data();
-        ready_samples = mono_samples.data();
         ready_len = got;
         return true;
       }
@@ -406,7 +405,7 @@ std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
     if (d.ready_pos == d.ready_len && !d.Refill()) break;
     const std::size_t take = std::min(count - n, d.ready_len - d.ready_pos);
     if (d.whole_samples) {
-      std::copy_n(d.ready_samples + d.ready_pos, take, out + n);
+      std::copy_n(d.mono_samples.data() + d.ready_pos, take, out + n);
     } else {
       const double* src = d.ready + d.ready_pos;
       for (std::size_t i = 0; i < take; ++i) out[n + i] = ToSample(src[i]);
