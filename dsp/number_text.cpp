@@ -188,6 +188,13 @@ std::string FormatFixed(Extended x, int decimals, std::string_view separator) {
 
 std::string FormatGeneral(Extended x, std::string_view separator) {
   if (!std::isfinite(x)) return NotANumberText(x);
+  // Whole numbers of up to 15 digits, such as the usual scan widths, are
+  // their digits: no need for the exact decimal expansion of each log row.
+  if (std::fabs(x) < 1e15L && x == std::trunc(x)) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x));
+    return std::string(digits, end.ptr);
+  }
   Decimal d = DecomposeFor(x, GeneralKeep, 15);
   RoundTo(d, 15);
   TrimZeros(d);

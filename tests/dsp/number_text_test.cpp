@@ -154,6 +154,11 @@ const GeneralCase kGeneralCases[] = {
     {682885470.5703125L, ".", "682885470.570313"},
     {-682885470.5703125L, ".", "-682885470.570313"},
     {123456789012344.5L, ".", "123456789012345"},
+    // Whole numbers either side of 15 digits, and a negative zero.
+    {999999999999999.0L, ".", "999999999999999"},
+    {-999999999999999.0L, ",", "-999999999999999"},
+    {9999999999999999.0L, ".", "1E16"},
+    {-0.0L, ".", "0"},
 };
 
 TEST(FormatGeneral, ShortestFormWithFifteenSignificantDigits) {
