@@ -57,10 +57,10 @@ class SegmentTicks final : public TickObserver {
     if (!column && t != segment_.end_tick - 1) return;
     receiver_.ComputeSpectrum(settings_.length);
     out_.ticks.push_back(t);
-    out_.levels.push_back(receiver_.FftIm());
+    out_.levels.push_back(receiver_.Levels());
     if (reference_ != nullptr) {
       reference_->Radio().ComputeSpectrum(settings_.reference_length);
-      out_.reference_levels.push_back(reference_->Radio().FftIm());
+      out_.reference_levels.push_back(reference_->Radio().Levels());
     }
   }
 
@@ -278,7 +278,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
       front_end_only_
           ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
           : spectra * (segment_ticks_ / receiver_.Interval() + 2) *
-                std::int64_t(sizeof(std::array<Extended, 256>));
+                std::int64_t(sizeof(SpectrumLevels));
   const std::int64_t segment_bytes =
       channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 + results;
   const std::size_t ahead = std::size_t(
@@ -322,10 +322,10 @@ std::size_t ParallelChain::CurrentIndex(std::int32_t n, std::int32_t length) {
   return cursor_;
 }
 
-const std::array<Extended, 256>& ParallelChain::Spectrum(std::int32_t n) {
+const SpectrumLevels& ParallelChain::Spectrum(std::int32_t n) {
   return current_.levels[CurrentIndex(n, current_.length)];
 }
 
-const std::array<Extended, 256>& ParallelChain::ReferenceSpectra::Spectrum(std::int32_t n) {
+const SpectrumLevels& ParallelChain::ReferenceSpectra::Spectrum(std::int32_t n) {
   return chain_.current_.reference_levels[chain_.CurrentIndex(n, chain_.current_.reference_length)];
 }

@@ -48,7 +48,7 @@ class ParallelChain final : public SpectrumSource {
                    const std::function<bool(std::int64_t samples)>& done);
 
   // SpectrumSource: the spectrum of the tick the display is at.
-  const std::array<Extended, 256>& Spectrum(std::int32_t n) override;
+  const SpectrumLevels& Spectrum(std::int32_t n) override;
 
   // The segment length Run uses, in ticks.
   std::int64_t SegmentTicks() const { return segment_ticks_; }
@@ -59,10 +59,10 @@ class ParallelChain final : public SpectrumSource {
     std::int64_t end_tick = 0;
     std::int32_t length = 0;
     std::vector<std::int64_t> ticks;
-    std::vector<std::array<Extended, 256>> levels;
+    std::vector<SpectrumLevels> levels;
     // The reference's, of the same ticks.
     std::int32_t reference_length = 0;
-    std::vector<std::array<Extended, 256>> reference_levels;
+    std::vector<SpectrumLevels> reference_levels;
     // The pre-decimator's outputs from first_ring_input on, when the
     // segment ran only the front of the chain.
     std::int64_t first_ring_input = 0;
@@ -74,7 +74,7 @@ class ParallelChain final : public SpectrumSource {
   class ReferenceSpectra final : public SpectrumSource {
    public:
     explicit ReferenceSpectra(ParallelChain& chain) : chain_(chain) {}
-    const std::array<Extended, 256>& Spectrum(std::int32_t n) override;
+    const SpectrumLevels& Spectrum(std::int32_t n) override;
 
    private:
     ParallelChain& chain_;

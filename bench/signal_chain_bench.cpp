@@ -130,6 +130,22 @@ void BM_ComputeSpectrum256(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeSpectrum256);
 
+// What a column reads of a spectrum besides its pixels: the noise floor and
+// the strongest bin.
+void BM_NoiseFloorAndPeak(benchmark::State& state) {
+  const auto receiver = std::make_unique<Receiver>();
+  receiver->SetSampleRate(8000);
+  receiver->SetCentreFreq(1600);
+  receiver->SetScanWidth(0);
+  for (std::int16_t sample : NoisyTone(512)) receiver->ProcessSample(sample);
+  receiver->ComputeSpectrum(256);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MedianLevel(receiver->Levels()));
+    benchmark::DoNotOptimize(FirstStrongest(receiver->Levels(), 0, kDisplayBins));
+  }
+}
+BENCHMARK(BM_NoiseFloorAndPeak);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 #include "display/dopplergram_view.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/nearest_int.h"
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 
@@ -61,15 +61,17 @@ void DopplergramView::DrawDopplerColumn() {
   const int x = column_x_;
   int changed_left = x;
 
+  const SpectrumLevels& levels = r.Levels();
+  const Extended gain = r.Gain();
+  std::array<std::uint8_t, kDisplayBins> greys;
   for (int i = 0; i < kDisplayBins; ++i) {
-    Extended v = (r.DisplayLevel(i) + r.Gain()) * kGreyScale;
-    if (v > 255) v = 255;
-    // Also catches a level that is not a number: it paints white.
-    if (!(v >= 0)) v = 0;
-    // To nearest, ties to even, as the program never leaves the default mode.
-    const int level = NearestInt(v);
-    picture_.SetPixel(x, kLastSpectrumRow - i, Grey(255 - level));
+    // A level that is not a number paints white.
+    const int level =
+        RoundedScaledLevel(levels, i, static_cast<double>(gain), static_cast<double>(kGreyScale),
+                           255, [&](Extended p) { return (p + gain) * kGreyScale; });
+    greys[kLastSpectrumRow - i] = static_cast<std::uint8_t>(255 - level);
   }
+  picture_.SetColumnGreys(x, 0, greys);
 
   picture_.SetPixel(x, kSeparatorRow, kBlack);
   for (int y = kTimeStripTop; y < kAnnotationTop; ++y) picture_.SetPixel(x, y, kWhite);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/nearest_int.h"
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 
@@ -29,22 +28,23 @@ SpectrumView::SpectrumView(Receiver& receiver, DisplayWindow& window)
 }
 
 void SpectrumView::DrawSpectrum() {
-  Extended peak_level = -999;
-  int peak_index = 0;
+  const SpectrumLevels& levels = receiver_.Levels();
+  const Extended gain = receiver_.Gain();
   std::array<TracePoint, kDisplayBins> points;
   for (int i = 0; i < kDisplayBins; ++i) {
-    const Extended p = receiver_.DisplayLevel(i);
-    if (p > peak_level) {
-      peak_level = p;
-      peak_index = i;
-    }
-    Extended v = (p + receiver_.Gain()) * 165 / 6;
-    // Written as "not >= 0" so that a level that is not a number lies on the
-    // floor instead of reaching the integer conversion.
-    if (!(v >= 0)) v = 0;
-    if (v > kFloorRow) v = kFloorRow;
-    // To nearest, ties to even, as the program never leaves the default mode.
-    points[i] = {i, kFloorRow - NearestInt(v)};
+    // 165 / 6 is exactly 27.5 in double; the extended arithmetic rounds
+    // after the product and after the division.
+    const int row = RoundedScaledLevel(levels, i, static_cast<double>(gain), 27.5, kFloorRow,
+                                       [&](Extended level) { return (level + gain) * 165 / 6; });
+    points[i] = {i, kFloorRow - row};
+  }
+  // The first bin above -999 and above every other; with none, bin 0.
+  Extended peak_level = -999;
+  int peak_index = 0;
+  const int strongest = FirstStrongest(levels, 0, kDisplayBins);
+  if (const Extended level = levels.Level(strongest); level > peak_level) {
+    peak_level = level;
+    peak_index = strongest;
   }
 
   if (!window_.Frozen()) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dsp/extended.h"
 
@@ -18,4 +21,14 @@ inline int NearestInt(Extended value) {
   }
 #endif
   return static_cast<int>(std::rint(value));
+}
+
+// The same for a double, with the processor's own conversion where there is
+// one: std::rint and a cast cost a call.
+inline int NearestInt(double value) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+  return static_cast<int>(std::rint(value));
+#endif
 }

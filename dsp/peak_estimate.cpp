@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "dsp/extended_order_key.h"
 #include "dsp/hann_peak.h"
 #include "dsp/receiver.h"
 
@@ -25,18 +24,5 @@ Extended FinePeakFrequency(const Receiver& receiver, int peak_index, int transfo
 }
 
 Extended DisplayedNoiseFloor(const Receiver& receiver) {
-  if constexpr (!kExtendedIs80Bit) {
-    std::array<Extended, kDisplayBins> levels;
-    for (int i = 0; i < kDisplayBins; ++i) levels[i] = receiver.DisplayLevel(i);
-    auto middle = levels.begin() + kDisplayBins / 2;
-    std::nth_element(levels.begin(), middle, levels.end());
-    return *middle;
-  }
-  // The selection runs on integer keys: moving and comparing 80-bit values
-  // cost several times more, and the key gives back the very value.
-  std::array<ExtendedOrderKey, kDisplayBins> keys;
-  for (int i = 0; i < kDisplayBins; ++i) keys[i] = OrderKeyOf(receiver.DisplayLevel(i));
-  auto middle = keys.begin() + kDisplayBins / 2;
-  std::nth_element(keys.begin(), middle, keys.end());
-  return ValueOfOrderKey(*middle);
+  return MedianLevel(receiver.Levels());
 }

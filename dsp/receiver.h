@@ -62,7 +62,7 @@ class Receiver final : public SampleSink {
   void ProcessSamples(std::span<const std::int16_t> samples) override;
 
   // Hann-windows the newest n (1..256) history entries, transforms them and
-  // leaves the log power of each position in FftIm.
+  // leaves the level of each display index in Levels.
   void ComputeSpectrum(std::int32_t n);
   // ComputeSpectrum takes its result from source instead of the history; none
   // computes it again.
@@ -101,8 +101,9 @@ class Receiver final : public SampleSink {
   // The phase step of each sample: CentreFreq / SampleRate.
   Extended PhaseStep() const { return settings_.CentreFreq / settings_.SampleRate; }
 
-  // The log power of display index i after the last ComputeSpectrum.
-  Extended DisplayLevel(int i) const { return spectrum_.FftIm[DisplayPosition(i)]; }
+  // The level (log power) of display index i after the last ComputeSpectrum.
+  Extended DisplayLevel(int i) const { return spectrum_.Levels.Level(i); }
+  const SpectrumLevels& Levels() const { return spectrum_.Levels; }
 
   // The tick's count of ticks since the last column; SetInterval restarts it.
   std::uint16_t TickCount() const { return tick_count_; }
@@ -137,7 +138,6 @@ class Receiver final : public SampleSink {
   const std::array<Extended, 256>& HistQ() const { return chain_.HistQ; }
   // Where the next history entry goes: the newest is just before it.
   std::uint16_t HistIndex() const { return chain_.HistIndex; }
-  const std::array<Extended, 256>& FftIm() const { return spectrum_.FftIm; }
 
  private:
   // Tests set up the states they start from through it.

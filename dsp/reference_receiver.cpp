@@ -9,23 +9,17 @@
 
 ReferenceReading ReadReferenceSpectrum(const Receiver& reference, int transform_length,
                                        const ReferenceSettings& settings) {
-  int peak = 0;
-  Extended strongest = reference.DisplayLevel(0);
-  for (int i = 1; i < kDisplayBins; ++i) {
-    const Extended level = reference.DisplayLevel(i);
-    if (level > strongest) {
-      strongest = level;
-      peak = i;
-    }
-  }
+  const SpectrumLevels& levels = reference.Levels();
+  const int peak = FirstStrongest(levels, 0, kDisplayBins);
+  const Extended strongest = levels.Level(peak);
   // The Hann window of n entries spreads a tone over 2 x 256 / n bins each
   // side of its own in the 256-point transform; one more for the tone
   // falling between bins.
   const int lobe = (2 * 256 + transform_length - 1) / transform_length + 1;
   Extended others = -std::numeric_limits<Extended>::infinity();
-  for (int i = 0; i < kDisplayBins; ++i) {
-    if (std::abs(i - peak) > lobe) others = std::max(others, reference.DisplayLevel(i));
-  }
+  if (peak - lobe > 0) others = levels.Level(FirstStrongest(levels, 0, peak - lobe));
+  if (peak + lobe + 1 < kDisplayBins)
+    others = std::max(others, levels.Level(FirstStrongest(levels, peak + lobe + 1, kDisplayBins)));
 
   ReferenceReading reading;
   reading.level = strongest;

@@ -3,15 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "dsp/natural_log.h"
 #include "dsp/receiver.h"
 
 namespace {
 
 constexpr Extended kTwoPi = 6.283185307179586477L;
-constexpr Extended kLogOffset = 2.386L;
-constexpr Extended kZeroPower = -999;
-const Extended kLn10 = std::log(10.0L);
 
 struct Twiddles {
   std::array<Extended, 256> sin;
@@ -86,12 +82,9 @@ void MiddleStages(std::array<SplitExtended, 256>& re, std::array<SplitExtended, 
   }
 }
 
-// The log only where a display level is read: the logarithm is the
-// costliest step of a spectrum.
-Extended LogPower(int p, Extended re, Extended im) {
-  if (!HoldsDisplayLevel(p)) return std::numeric_limits<Extended>::quiet_NaN();
-  const Extended power = re * re + im * im;
-  return power > 0 ? NaturalLog(power) / kLn10 + kLogOffset : kZeroPower;
+// The power of an output position that a display index reads.
+void KeepPower(SpectrumLevels& levels, int p, Extended re, Extended im) {
+  if (HoldsDisplayLevel(p)) levels.KeepPower(DisplayIndexOf(p), re * re + im * im);
 }
 
 }  // namespace
@@ -114,7 +107,7 @@ const std::array<Extended, 256>& HannWindow::Weights(std::int32_t n) {
 
 void Receiver::ComputeSpectrum(std::int32_t n) {
   if (spectrum_source_ != nullptr) {
-    spectrum_.FftIm = spectrum_source_->Spectrum(n);
+    spectrum_.Levels = spectrum_source_->Spectrum(n);
     return;
   }
   const DownConverterState& r = chain_;
@@ -148,17 +141,18 @@ void Receiver::ComputeSpectrum(std::int32_t n) {
     f.WorkIm[j + 128] = b.im_u;
   }
   MiddleStages(f.WorkRe, f.WorkIm, twiddles);
-  // The last stage, straight into the log powers, in bit-reversed order.
+  // The last stage, straight into the powers, in bit-reversed order.
   {
     const Butterfly b(f.WorkRe[0], f.WorkIm[0], f.WorkRe[1], f.WorkIm[1]);
-    f.FftIm[0] = LogPower(0, b.re_j, b.im_j);
-    f.FftIm[1] = LogPower(1, b.re_u, b.im_u);
+    KeepPower(f.Levels, 0, b.re_j, b.im_j);
+    KeepPower(f.Levels, 1, b.re_u, b.im_u);
   }
   for (int j = 2; j < 256; j += 2) {
     const int t = BitRevTable[j];
     const Butterfly b(f.WorkRe[j], f.WorkIm[j], f.WorkRe[j + 1], f.WorkIm[j + 1],
                       twiddles.split_cos[t], twiddles.split_sin[t]);
-    f.FftIm[j] = LogPower(j, b.re_j, b.im_j);
-    f.FftIm[j + 1] = LogPower(j + 1, b.re_u, b.im_u);
+    KeepPower(f.Levels, j, b.re_j, b.im_j);
+    KeepPower(f.Levels, j + 1, b.re_u, b.im_u);
   }
+  f.Levels.EstimateKeptPowers();
 }

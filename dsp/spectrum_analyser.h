@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/extended.h"
+#include "dsp/spectrum_levels.h"
 #include "dsp/split_extended.h"
 
 constexpr std::int32_t BitReverse(std::int32_t value, std::int32_t bits) {
@@ -40,29 +41,29 @@ class HannWindow {
 };
 
 // The spectrum analyser's output and its working space: after
-// ComputeSpectrum, FftIm holds the log power of each (bit-reversed) position
-// of the 256-point transform that holds a display level (HoldsDisplayLevel),
-// and NaN at the others, whose logs nothing reads.
+// ComputeSpectrum, Levels holds the level of each display index; the
+// transform's other outputs are not read by anything and not kept.
 struct SpectrumState {
-  std::array<Extended, 256> FftIm{};
+  SpectrumLevels Levels;
   std::array<SplitExtended, 256> WorkRe{};
   std::array<SplitExtended, 256> WorkIm{};
 };
 
-// The 205 bins the views show: display index i (0..204) is the frequency
-// CentreFreq + (i - 102) * OutputRate / 256.
-inline constexpr int kDisplayBins = 205;
-inline constexpr int kCentreIndex = 102;
+// The display index an output position of the 256-point transform (in
+// bit-reversed order) stands for: i - 102 is its bin, taken modulo 256.
+constexpr int DisplayIndexOf(int p) {
+  return BitRevTable[p ^ 1] - 26;
+}
 
-// The position of display index i in FftIm (i from -1 to 205: the edge bins'
+// The output position of display index i (i from -1 to 205: the edge bins'
 // neighbours are computed too, just not shown).
 constexpr int DisplayPosition(int i) {
   return BitRevTable[i + 26] ^ 1;
 }
 
-// Whether position p of FftIm is DisplayPosition(i) for an i from -1 to 205:
-// 207 of the 256.
+// Whether position p is DisplayPosition(i) for an i from -1 to 205: 207 of
+// the 256.
 constexpr bool HoldsDisplayLevel(int p) {
-  const int i = BitRevTable[p ^ 1] - 26;
+  const int i = DisplayIndexOf(p);
   return i >= -1 && i <= kDisplayBins;
 }

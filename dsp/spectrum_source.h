@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "dsp/extended.h"
+#include "dsp/spectrum_levels.h"
 
 // Spectra computed elsewhere: a render on several cores runs the chain on
 // receivers of its own, one a segment, and hands each spectrum in at the tick
@@ -11,6 +10,6 @@
 class SpectrumSource {
  public:
   virtual ~SpectrumSource() = default;
-  // The log powers ComputeSpectrum(n) would leave in FftIm at this moment.
-  virtual const std::array<Extended, 256>& Spectrum(std::int32_t n) = 0;
+  // The levels ComputeSpectrum(n) would leave at this moment.
+  virtual const SpectrumLevels& Spectrum(std::int32_t n) = 0;
 };

@@ -207,6 +207,15 @@ void IndexedBitmap::SetPixel(int x, int y, Rgb colour) {
   pixels_[Offset(x, y)] = IndexOf(colour);
 }
 
+void IndexedBitmap::SetColumnGreys(int x, int top, std::span<const std::uint8_t> greys) {
+  if (x < 0 || x >= width_) return;
+  const int first = std::max(top, 0);
+  const int last = std::min<long long>(top + (long long)greys.size(), height_);
+  if (first >= last) return;
+  std::uint8_t* pixel = &pixels_[Offset(x, first)];
+  for (int y = first; y < last; ++y, pixel += width_) *pixel = grey_index_[greys[y - top]];
+}
+
 Rgb IndexedBitmap::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kWhite;
   return palette_[IndexAt(x, y)];

@@ -60,6 +60,9 @@ class IndexedBitmap {
   void Polyline(std::span<const TracePoint> points);
 
   void SetPixel(int x, int y, Rgb colour);
+  // SetPixel(x, top + k, Grey(greys[k])) for each k, in one go: a
+  // dopplergram column.
+  void SetColumnGreys(int x, int top, std::span<const std::uint8_t> greys);
   // Outside the bitmap: white.
   Rgb GetPixel(int x, int y) const;
 

@@ -125,9 +125,9 @@ class ViewTest : public testing::Test {
   void TearDown() override { SetPictureFont(previous_font_); }
 
   ReceiverSettings& Settings() { return ReceiverTestAccess::Settings(rx_); }
-  void SetAllLevels(Extended level) { ReceiverTestAccess::Spectrum(rx_).FftIm.fill(level); }
+  void SetAllLevels(Extended level) { ReceiverTestAccess::Spectrum(rx_).Levels.FillLevels(level); }
   void SetLevel(int display_index, Extended level) {
-    ReceiverTestAccess::Spectrum(rx_).FftIm[DisplayPosition(display_index)] = level;
+    ReceiverTestAccess::Spectrum(rx_).Levels.SetLevel(display_index, level);
   }
 
   Receiver rx_;

@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <vector>
-
-#include "dsp/peak_estimate.h"
-#include "dsp/receiver.h"
-#include "tests/dsp/receiver_test_access.h"
 
 namespace {
 
@@ -59,26 +52,6 @@ TEST(ExtendedOrderKey, OrdersAsLessThanAndGivesTheValueBack) {
     const Extended b = i % 7 == 0 ? a : std::exp2(Extended(level(random))) * (i % 5 - 2);
     ASSERT_EQ(a < b, OrderKeyOf(a) < OrderKeyOf(b)) << double(a) << " " << double(b);
     ASSERT_TRUE(SameBits(ValueOfOrderKey(OrderKeyOf(a)), a));
-  }
-}
-
-// The median of the displayed bins is the one selection over the levels
-// themselves would give, with ties, silence and the bins nobody shows.
-TEST(DisplayedNoiseFloor, IsTheMedianOfTheDisplayedLevels) {
-  std::mt19937_64 random(9);
-  std::uniform_real_distribution<double> level(-3, 9);
-  for (int round = 0; round < 200; ++round) {
-    Receiver receiver;
-    std::array<Extended, 256>& spectrum = ReceiverTestAccess::Spectrum(receiver).FftIm;
-    for (Extended& v : spectrum)
-      v = round % 4 == 0 ? -999 : std::log10(Extended(level(random)) + 4);
-    // Repeated values and silent bins among them.
-    for (int i = 0; i < round; ++i) spectrum[(i * 37) % 256] = spectrum[(i * 11) % 256];
-    for (int i = 0; i < round % 50; ++i) spectrum[(i * 53) % 256] = -999;
-    std::vector<Extended> shown;
-    for (int i = 0; i < kDisplayBins; ++i) shown.push_back(receiver.DisplayLevel(i));
-    std::nth_element(shown.begin(), shown.begin() + kDisplayBins / 2, shown.end());
-    ASSERT_TRUE(SameBits(DisplayedNoiseFloor(receiver), shown[kDisplayBins / 2])) << round;
   }
 }
 

@@ -20,6 +20,8 @@ class SpectrumTest : public testing::Test {
   SpectrumState& Spectrum() { return ReceiverTestAccess::Spectrum(rx_); }
   void ComputeSpectrum(std::int32_t n) { rx_.ComputeSpectrum(n); }
   Extended DisplayLevel(int i) const { return rx_.DisplayLevel(i); }
+  // The level kept for an output position that a display index reads.
+  Extended LevelAt(int p) const { return rx_.DisplayLevel(DisplayIndexOf(p)); }
 
   Receiver rx_;
 };
@@ -73,7 +75,7 @@ TEST_P(AgainstDirectTransform, EveryPositionHoldsItsBitReversedBin) {
   ComputeSpectrum(n);
   for (int p = 0; p < 256; ++p) {
     if (!HoldsDisplayLevel(p)) continue;
-    ASSERT_NEAR(static_cast<double>(rx_.FftIm()[p]),
+    ASSERT_NEAR(static_cast<double>(LevelAt(p)),
                 static_cast<double>(DirectLogPower(rx_, n, BitRevTable[p])), 1e-12)
         << "position " << p << ", n " << n;
   }
@@ -141,11 +143,11 @@ TEST_P(BitExactLengths, MatchesThePlainReadingBitForBit) {
     ComputeSpectrum(n);
     const std::array<Extended, 256> expected = PlainLogPowers(rx_, n);
     for (int p = 0; p < 256; ++p) {
-      if (HoldsDisplayLevel(p)) {
-        ASSERT_EQ(rx_.FftIm()[p], expected[p]) << "position " << p << ", n " << n;
-      } else {
-        ASSERT_TRUE(std::isnan(rx_.FftIm()[p])) << "nothing reads position " << p;
-      }
+      if (!HoldsDisplayLevel(p)) continue;
+      ASSERT_EQ(LevelAt(p), expected[p]) << "position " << p << ", n " << n;
+      ASSERT_NEAR(rx_.Levels().Quick(DisplayIndexOf(p)), static_cast<double>(expected[p]),
+                  SpectrumLevels::kQuickError)
+          << "position " << p << ", n " << n;
     }
   }
 }
@@ -153,12 +155,12 @@ TEST_P(BitExactLengths, MatchesThePlainReadingBitForBit) {
 INSTANTIATE_TEST_SUITE_P(Lengths, BitExactLengths, testing::Values(16, 51, 128, 129, 200, 256));
 
 TEST_F(SpectrumTest, SilenceIsMinus999Everywhere) {
-  Spectrum().FftIm.fill(7);
+  Spectrum().Levels.FillLevels(7);
   ComputeSpectrum(256);
   for (int i = -1; i <= kDisplayBins; ++i) EXPECT_EQ(DisplayLevel(i), -999) << i;
 }
 
-// The logs are taken for display indexes -1 to 205 and nowhere else.
+// The powers are kept for display indexes -1 to 205 and nowhere else.
 TEST(HoldsDisplayLevel, IsTrueAtTheDisplayPositionsOnly) {
   std::array<int, 256> display_positions{};
   for (int i = -1; i <= kDisplayBins; ++i) ++display_positions[DisplayPosition(i)];
@@ -173,12 +175,12 @@ TEST(HoldsDisplayLevel, IsTrueAtTheDisplayPositionsOnly) {
 TEST_F(SpectrumTest, ConstantHistoryFillsBinZeroAndItsNeighbours) {
   Chain().HistI.fill(1);
   ComputeSpectrum(256);
-  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[0]), std::log10(16384.0) + 2.386, 1e-12);
-  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[128]), std::log10(4096.0) + 2.386, 1e-12);
-  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[255]), std::log10(4096.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(LevelAt(0)), std::log10(16384.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(LevelAt(128)), std::log10(4096.0) + 2.386, 1e-12);
+  EXPECT_NEAR(static_cast<double>(LevelAt(255)), std::log10(4096.0) + 2.386, 1e-12);
   for (int p = 1; p < 255; ++p) {
     if (p != 128 && HoldsDisplayLevel(p)) {
-      EXPECT_LT(rx_.FftIm()[p], -20) << "position " << p;
+      EXPECT_LT(LevelAt(p), -20) << "position " << p;
     }
   }
 }
@@ -208,18 +210,21 @@ TEST_F(SpectrumTest, ShortTransformZeroFillsAndIgnoresTheOldestEntry) {
   ComputeSpectrum(16);
   const Extended weight =
       (Extended(128) / 16) * (1 - std::cos(2 * std::numbers::pi_v<Extended> * 15 / 16));
-  EXPECT_NEAR(static_cast<double>(rx_.FftIm()[0]),
-              static_cast<double>(2 * std::log10(weight) + 2.386L), 1e-12);
+  EXPECT_NEAR(static_cast<double>(LevelAt(0)), static_cast<double>(2 * std::log10(weight) + 2.386L),
+              1e-12);
 }
 
-TEST_F(SpectrumTest, DisplayIndexReadsTheBinOffsetFromTheCentre) {
-  for (int p = 0; p < 256; ++p) Spectrum().FftIm[p] = p;
+TEST(DisplayPosition, ReadsTheBinOffsetFromTheCentre) {
   const struct {
     int index, position;
   } cases[] = {{0, 89}, {1, 217}, {101, 255}, {102, 0}, {103, 128}, {204, 102}};
-  for (const auto& c : cases) EXPECT_EQ(DisplayLevel(c.index), c.position) << c.index;
-  for (int i = 0; i < kDisplayBins; ++i) {
-    EXPECT_EQ((BitRevTable[int(DisplayLevel(i))] - (i - kCentreIndex) + 256) % 256, 0) << i;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisplayPosition(c.index), c.position) << c.index;
+    EXPECT_EQ(DisplayIndexOf(c.position), c.index) << c.position;
+  }
+  for (int i = -1; i <= kDisplayBins; ++i) {
+    EXPECT_EQ((BitRevTable[DisplayPosition(i)] - (i - kCentreIndex) + 256) % 256, 0) << i;
+    EXPECT_EQ(DisplayIndexOf(DisplayPosition(i)), i);
   }
 }
 

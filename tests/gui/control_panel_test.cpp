@@ -165,8 +165,8 @@ TEST_F(WindowTest, PauseTogglesAndCentreTunesToThePeak) {
 
   // The last spectrum peaks one bin above the centre: 1600 + 4000 / 256.
   SpectrumState& spectrum = ReceiverTestAccess::Spectrum(window_->receiver());
-  spectrum.FftIm.fill(-999);
-  spectrum.FftIm[DisplayPosition(kCentreIndex + 1)] = 2;
+  spectrum.Levels.FillLevels(-999);
+  spectrum.Levels.SetLevel(kCentreIndex + 1, 2);
   window_->spectrum().DrawSpectrum();
   QTest::mouseClick(ui().centrePeakButton, Qt::LeftButton);
   EXPECT_EQ(window_->receiver().CentreFreq(), 1615.625L);

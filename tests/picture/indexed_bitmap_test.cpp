@@ -356,6 +356,26 @@ TEST(ScrollLeft, IsTheOneColumnCopyWhateverIsDrawnInBetween) {
   EXPECT_EQ(0, std::memcmp(ring.Pixels(), copied.Pixels(), 794 * 237));
 }
 
+// The dopplergram's columns go in whole; on a scrolled ring, clipped, they
+// must land where SetPixel puts each pixel.
+TEST(SetColumnGreys, IsSetPixelDownTheColumn) {
+  IndexedBitmap ring = IndexedBitmap::DopplergramPicture();
+  IndexedBitmap plain = IndexedBitmap::DopplergramPicture();
+  std::mt19937 random(8);
+  const auto any = [&](int below) { return int(random() % unsigned(below)); };
+  std::vector<std::uint8_t> greys(260);
+  for (int step = 0; step < 400; ++step) {
+    ring.ScrollLeft(794);
+    plain.ScrollLeft(794);
+    const int x = any(800) - 3, top = any(260) - 20;
+    const std::size_t length = std::size_t(any(260));
+    for (std::size_t k = 0; k < length; ++k) greys[k] = std::uint8_t(any(256));
+    ring.SetColumnGreys(x, top, std::span(greys.data(), length));
+    for (std::size_t k = 0; k < length; ++k) plain.SetPixel(x, top + int(k), Grey(greys[k]));
+  }
+  EXPECT_EQ(0, std::memcmp(ring.Pixels(), plain.Pixels(), 794 * 237));
+}
+
 // Inks a checkerboard in cells three pixels wide per character and four high.
 class CheckerFont : public PictureFont {
  public:
