@@ -212,16 +212,28 @@ Extended MedianLevel(const SpectrumLevels& levels) {
   // Levels whose estimates are more than four errors below the middle one
   // are below the median, those more than four above it above; the median
   // is found among the rest, in extended.
-  const double low = middle - 4 * SpectrumLevels::kQuickError;
-  const double high = middle + 4 * SpectrumLevels::kQuickError;
+  constexpr double kWindow = 4 * SpectrumLevels::kQuickError;
+  const double low = middle - kWindow;
   std::array<Extended, kDisplayBins> close;
   int below = 0;
   int count = 0;
-  for (int i = 0; i < kDisplayBins; ++i) {
-    const double q = ordered_quick(i);
-    // Counted without a branch: half the levels are below, at random.
-    below += q < low;
-    if ((q >= low) & (q <= high)) close[count++] = levels.Level(i);
+  const auto keep_if_close = [&](int i, bool is_close) {
+    if (is_close) close[count++] = levels.Level(i);
+  };
+  if (std::isfinite(middle)) {
+    for (int i = 0; i < kDisplayBins; ++i) {
+      const double q = ordered_quick(i);
+      // Counted without a branch: half the levels are below, at random; the
+      // one branch, on a distance, is nearly always not taken.
+      below += q < low;
+      keep_if_close(i, std::fabs(q - middle) <= kWindow);
+    }
+  } else {
+    for (int i = 0; i < kDisplayBins; ++i) {
+      const double q = ordered_quick(i);
+      below += q < low;
+      keep_if_close(i, q >= low && q <= middle + kWindow);
+    }
   }
   // The middle estimate itself is among them: count is at least 1.
   if (count == 1) return close[0];
