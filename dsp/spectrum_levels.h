@@ -31,8 +31,8 @@ class SpectrumLevels {
  public:
   // |Quick(i) - Level(i)| stays below this for every finite level of a
   // power, and for every level set directly within +-10^4. The estimate's
-  // own error is under 10^-12 (a double logarithm of the power rounded to a
-  // double, a few roundings of values under 5000).
+  // own error is under 10^-12 (the power rounded to a double, its logarithm
+  // from a table and a short series, a few roundings of values under 400).
   static constexpr double kQuickError = 1e-11;
 
   // Until the first spectrum every level is 0.
