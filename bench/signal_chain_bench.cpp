@@ -115,14 +115,19 @@ void BM_OscillatorStepPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_OscillatorStepPairs);
 
-void BM_ComputeSpectrum256(benchmark::State& state) {
-  // A history of 256 entries from a noisy input in the widest mode, where
-  // every second sample writes one.
-  const auto receiver = std::make_unique<Receiver>();
+// A receiver whose history holds 256 entries from a noisy input in the
+// widest mode, where every second sample writes one.
+std::unique_ptr<Receiver> FilledWideReceiver() {
+  auto receiver = std::make_unique<Receiver>();
   receiver->SetSampleRate(8000);
   receiver->SetCentreFreq(1600);
   receiver->SetScanWidth(0);
   for (std::int16_t sample : NoisyTone(512)) receiver->ProcessSample(sample);
+  return receiver;
+}
+
+void BM_ComputeSpectrum256(benchmark::State& state) {
+  const auto receiver = FilledWideReceiver();
   for (auto _ : state) {
     receiver->ComputeSpectrum(256);
     benchmark::ClobberMemory();
@@ -133,11 +138,7 @@ BENCHMARK(BM_ComputeSpectrum256);
 // What a column reads of a spectrum besides its pixels: the noise floor and
 // the strongest bin.
 void BM_NoiseFloorAndPeak(benchmark::State& state) {
-  const auto receiver = std::make_unique<Receiver>();
-  receiver->SetSampleRate(8000);
-  receiver->SetCentreFreq(1600);
-  receiver->SetScanWidth(0);
-  for (std::int16_t sample : NoisyTone(512)) receiver->ProcessSample(sample);
+  const auto receiver = FilledWideReceiver();
   receiver->ComputeSpectrum(256);
   for (auto _ : state) {
     benchmark::DoNotOptimize(MedianLevel(receiver->Levels()));

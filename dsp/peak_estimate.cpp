@@ -1,7 +1,6 @@
 #include "dsp/peak_estimate.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "dsp/hann_peak.h"

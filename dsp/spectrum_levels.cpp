@@ -3,7 +3,6 @@
 #include <cstring>
 #include <limits>
 
-#include "dsp/extended_order_key.h"
 #include "dsp/natural_log.h"
 
 namespace {
@@ -53,18 +52,13 @@ inline double QuickLog10(std::uint64_t bits) {
   return (exponent * kLog10Of2 + kQuickLog10.log10_centre[slice]) + ln_1_plus_r * kInverseLn10;
 }
 
-// The r-th lowest (from 0) of the extended values, which are few.
+// The r-th lowest (from 0) of the extended values, which are few; a NaN,
+// which only a made-up spectrum holds, counts as the highest, so that the
+// selection always sees an order.
 Extended NthLowest(Extended* values, int count, int r) {
-  if constexpr (!kExtendedIs80Bit) {
-    std::nth_element(values, values + r, values + count);
-    return values[r];
-  }
-  // On integer keys: they order every value but a NaN, which a spectrum
-  // never holds, and give the very value back.
-  std::array<ExtendedOrderKey, kDisplayBins> keys;
-  for (int k = 0; k < count; ++k) keys[k] = OrderKeyOf(values[k]);
-  std::nth_element(keys.begin(), keys.begin() + r, keys.begin() + count);
-  return ValueOfOrderKey(keys[r]);
+  std::nth_element(values, values + r, values + count,
+                   [](Extended a, Extended b) { return a < b || (a == a && b != b); });
+  return values[r];
 }
 
 // The r-th lowest (from 0) of the values, none a NaN. A selection by
@@ -143,10 +137,6 @@ void SpectrumLevels::FillLevels(Extended level) {
   for (int i = -1; i <= kDisplayBins; ++i) SetLevel(i, level);
 }
 
-double SpectrumLevels::QuickLevelOfPower(Extended power) {
-  return QuickLevelOf(power, static_cast<double>(power));
-}
-
 // No power, and powers a double cannot hold, far outside what any input
 // gives, have their level taken in full.
 [[gnu::always_inline]] inline double SpectrumLevels::QuickLevelOf(Extended power, double rounded) {
@@ -155,6 +145,12 @@ double SpectrumLevels::QuickLevelOfPower(Extended power) {
   if (!IsNormal(bits) || rounded < 0) [[unlikely]]
     return static_cast<double>(LevelOfPower(power));
   return QuickLog10(bits) + 2.386;
+}
+
+void SpectrumLevels::SetPower(int i, Extended power) {
+  value_[i + 1] = power;
+  holds_level_[i + 1] = false;
+  quick_[i + 1] = QuickLevelOf(power, static_cast<double>(power));
 }
 
 void SpectrumLevels::EstimateKeptPowers() {

@@ -39,11 +39,7 @@ class SpectrumLevels {
   SpectrumLevels();
 
   // The power of display index i.
-  void SetPower(int i, Extended power) {
-    value_[i + 1] = power;
-    holds_level_[i + 1] = false;
-    quick_[i + 1] = QuickLevelOfPower(power);
-  }
+  void SetPower(int i, Extended power);
   // The same for every index, in two steps, for the analyser: each power
   // kept as the transform gives it, then all the estimates in one loop.
   void KeepPower(int i, Extended power) { value_[i + 1] = power; }
@@ -60,7 +56,7 @@ class SpectrumLevels {
   double Quick(int i) const { return quick_[i + 1]; }
 
  private:
-  static double QuickLevelOfPower(Extended power);
+  // rounded is the power as a double.
   static double QuickLevelOf(Extended power, double rounded);
 
   static constexpr int kCount = kDisplayBins + 2;

@@ -15,35 +15,23 @@ std::string Printed(const LocalTime& t) {
   return text;
 }
 
-LocalTime TimeOf(int year, int month, int day, int hour, int minute, int second, int ms) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.millisecond = ms;
-  return t;
-}
-
 // The log's time columns read as printf has always written them, fields out
 // of their usual range included.
 TEST(IsoTimeText, ReadsAsTheFixedWidthFormat) {
   const LocalTime cases[] = {
-      TimeOf(2026, 12, 17, 23, 59, 59, 999), TimeOf(0, 1, 1, 0, 0, 0, 0),
-      TimeOf(9999, 12, 31, 23, 59, 60, 5),   TimeOf(10000, 1, 1, 0, 0, 0, 0),
-      TimeOf(-1, 1, 1, 0, 0, 0, 0),          TimeOf(2026, 1, 1, 0, 0, 0, 1000),
-      TimeOf(2026, 1, 1, 100, 0, 0, 0),      TimeOf(2026, 1, 1, 0, -5, 0, 0),
+      {2026, 12, 17, 23, 59, 59, 999}, {0, 1, 1, 0, 0, 0, 0},     {9999, 12, 31, 23, 59, 60, 5},
+      {10000, 1, 1, 0, 0, 0, 0},       {-1, 1, 1, 0, 0, 0, 0},    {2026, 1, 1, 0, 0, 0, 1000},
+      {2026, 1, 1, 100, 0, 0, 0},      {2026, 1, 1, 0, -5, 0, 0},
   };
   for (const LocalTime& t : cases) EXPECT_EQ(IsoTimeText(t), Printed(t));
-  EXPECT_EQ(IsoTimeText(TimeOf(2026, 3, 4, 5, 6, 7, 8)), "2026-03-04T05:06:07.008");
+  EXPECT_EQ(IsoTimeText(LocalTime{2026, 3, 4, 5, 6, 7, 8}), "2026-03-04T05:06:07.008");
 
   std::mt19937 random(4);
   std::uniform_int_distribution<int> field(0, 120);
   for (int k = 0; k < 10000; ++k) {
-    const LocalTime t = TimeOf(field(random) * 90, field(random), field(random), field(random),
-                               field(random), field(random), field(random) * 9);
+    // Braces take the fields in order, left to right.
+    const LocalTime t{field(random) * 90, field(random), field(random),    field(random),
+                      field(random),      field(random), field(random) * 9};
     ASSERT_EQ(IsoTimeText(t), Printed(t));
   }
 }
