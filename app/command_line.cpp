@@ -10,6 +10,7 @@
 
 #include "audio/wave_format.h"
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::optional<long long> WholeNumber(std::string_view text, long long low, long 
 long long WholeNumberOrRefuse(const std::string& text, long long low, long long high,
                               const std::string& refusal) {
   const std::optional<long long> value = WholeNumber(text, low, high);
-  if (!value) throw Refusal(refusal + ", not '" + text + "'");
+  if (!value) throw Refusal(refusal + ", not " + QuotedText(text));
   return *value;
 }
 
@@ -138,7 +139,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   value("--centre", [&c](const std::string& v) {
     const std::optional<Extended> centre = ParseFloat(v, ".", false);
     if (!centre || !(*centre > 0 && *centre < 4000)) {
-      throw Refusal("--centre must be a frequency in Hz above 0 and below 4000, not '" + v + "'");
+      throw Refusal("--centre must be a frequency in Hz above 0 and below 4000, not " +
+                    QuotedText(v));
     }
     c.centre = *centre;
   });
@@ -156,7 +158,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     // The bounds the settings file's rate keeps to.
     if (!rate || !(*rate >= kLowestSampleRate && *rate <= kHighestSampleRate)) {
       throw Refusal("--rate must be a sample rate from " + std::to_string(kLowestSampleRate) +
-                    " to " + std::to_string(kHighestSampleRate) + " Hz, not '" + v + "'");
+                    " to " + std::to_string(kHighestSampleRate) + " Hz, not " + QuotedText(v));
     }
     c.rate = *rate;
   });
@@ -167,8 +169,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     if (!hz || !(*hz > 0 && *hz < 4000)) {
       throw Refusal(
           "--reference must be a frequency in Hz above 0 and below 4000, "
-          "optionally followed by @1 or @2 for the channel, not '" +
-          v + "'");
+          "optionally followed by @1 or @2 for the channel, not " +
+          QuotedText(v));
     }
     c.reference_channel = 1;
     if (at != std::string::npos) {
@@ -189,8 +191,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   value("--start", [&c](const std::string& v) {
     c.start = ParseStartTime(v);
     if (!c.start) {
-      throw Refusal("--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not '" + v +
-                    "'");
+      throw Refusal("--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not " +
+                    QuotedText(v));
     }
   });
   value("--autosave", [&c](const std::string& v) {
@@ -214,7 +216,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     // Checked as the double it is kept in: a tiny extended value is 0 there.
     const double seconds = parsed ? static_cast<double>(*parsed) : 0;
     if (!(seconds > 0) || seconds > 1e9) {
-      throw Refusal("--duration must be a number of seconds above 0, not '" + v + "'");
+      throw Refusal("--duration must be a number of seconds above 0, not " + QuotedText(v));
     }
     c.duration_seconds = seconds;
   });
@@ -232,12 +234,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     const std::string& last = args.back();
     fault = last.substr(0, last.find('=')) + " needs a value";
   } catch (const CLI::Error& other) {
-    fault = other.what();
+    // Its texts may hold the argument as it was given.
+    fault = QuotedName(other.what());
   }
   // CLI11 sets an argument it does not know aside and reports it only at the
   // end of the line; one set aside before a fault or --help came first.
   if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
-    error = "unknown option '" + unknown.front() + "' (try --help)";
+    error = "unknown option " + QuotedText(unknown.front()) + " (try --help)";
     return std::nullopt;
   }
   if (!fault.empty()) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "dsp/quoted_name.h"
 
 // The input is the argument list with each argument ended by a NUL byte.
-// Either a command line within the options' ranges, or a message.
+// Either a command line within the options' ranges, or a message with
+// nothing in it that would act on a terminal.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args;
   std::string current;
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const std::optional<CommandLine> command = ParseCommandLine(args, error);
   if (!command) {
-    if (error.empty()) std::abort();
+    if (error.empty() || QuotedName(error) != error) std::abort();
     return 0;
   }
   const CommandLine& c = *command;
