@@ -23,6 +23,7 @@
 #include "display/system_clock.h"
 #include "display/windowless_display.h"
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 #include "gui/capture_pump.h"
 #include "gui/kept_settings.h"
 #include "gui/settings_file.h"
@@ -119,7 +120,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       if (ReadSettingsFile(ini, settings, problem) == SettingsFileState::NotRead)
         err << "vennoscope: " << problem << "\n";
     } catch (const ConversionError& error) {
-      err << "vennoscope: " << ini.string() << ": " << error.what() << "\n";
+      err << "vennoscope: " << QuotedName(ini.string()) << ": " << error.what() << "\n";
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();

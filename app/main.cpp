@@ -15,6 +15,7 @@
 #include "app/renderer.h"
 #include "audio/capture_device_names.h"
 #include "audio/portaudio_backend.h"
+#include "dsp/quoted_name.h"
 #include "picture/qt_picture_font.h"
 
 namespace {
@@ -50,7 +51,8 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
     SetPictureFont(nullptr);
     return status;
   } catch (const std::exception& e) {
-    std::cerr << "vennoscope: " << e.what() << "\n";
+    // Library texts (a file system error's) carry the names they were given.
+    std::cerr << "vennoscope: " << QuotedName(e.what()) << "\n";
     return 1;
   }
 }

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "dsp/quoted_name.h"
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -26,7 +28,8 @@ OnSaveCommand::~OnSaveCommand() {
 
 void OnSaveCommand::Run(const std::string& picture_path, const std::string& plot_path) {
   if (words_.empty()) return;
-  const std::string description = "--on-save " + words_.front() + " for " + picture_path;
+  const std::string description =
+      "--on-save " + QuotedName(words_.front()) + " for " + QuotedName(picture_path);
   if (Running() >= kMaxRunning) {
     err_ << "vennoscope: " << description << " not run: " << kMaxRunning
          << " earlier ones are still running\n";

@@ -170,18 +170,19 @@ KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSe
                                        std::string& problem) {
   kept = {};
   problem.clear();
+  const std::string name = QuotedName(path.string());
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return KeptSettingsState::Absent;
-    problem = path.string() + " cannot be read: " + std::generic_category().message(errno);
+    problem = name + " cannot be read: " + std::generic_category().message(errno);
     return KeptSettingsState::Refused;
   }
   std::string text;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    problem = path.string() + " is not a regular file";
+    problem = name + " is not a regular file";
   } else if (info.st_size > static_cast<off_t>(kMaxKeptSettingsBytes)) {
-    problem = path.string() + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
+    problem = name + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
               " bytes: not a settings file of ours";
   } else {
     char buffer[4096];
@@ -189,14 +190,14 @@ KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSe
       const ssize_t got = ::read(fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        problem = path.string() + " cannot be read: " + std::generic_category().message(errno);
+        problem = name + " cannot be read: " + std::generic_category().message(errno);
         break;
       }
       if (got == 0) break;
       text.append(buffer, static_cast<std::size_t>(got));
       // It may have grown since the size was looked at.
       if (text.size() > kMaxKeptSettingsBytes) {
-        problem = path.string() + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
+        problem = name + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
                   " bytes: not a settings file of ours";
         break;
       }
@@ -204,7 +205,7 @@ KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSe
   }
   ::close(fd);
   if (problem.empty()) {
-    if (auto reason = ParseKeptSettings(text, kept)) problem = path.string() + ", " + *reason;
+    if (auto reason = ParseKeptSettings(text, kept)) problem = name + ", " + *reason;
   }
   return problem.empty() ? KeptSettingsState::Read : KeptSettingsState::Refused;
 }
@@ -214,6 +215,7 @@ std::optional<std::string> WriteKeptSettingsFile(const std::filesystem::path& pa
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   if (const int error = ReplaceFile(path, KeptSettingsText(kept)); error != 0)
-    return "Cannot write " + path.string() + ": " + std::generic_category().message(error);
+    return "Cannot write " + QuotedName(path.string()) + ": " +
+           std::generic_category().message(error);
   return std::nullopt;
 }

@@ -24,27 +24,14 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The text between quotes. The message reaches the user through what(),
-// which ends at the first NUL byte: a NUL in the text would cut the message
-// short, so it is shown as the replacement character. (Bytes that are not
-// UTF-8 become that character when the window turns the message into text.)
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\0')
-      quoted += "\xEF\xBF\xBD";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
+// The value between quotes, a NUL or an escape in it written out: what()
+// ends at the first NUL byte, and headless runs show the text on a terminal.
 std::string FloatError(std::string_view text) {
-  return Quoted(text) + " is not a valid floating point value";
+  return QuotedText(text) + " is not a valid floating point value";
 }
 
 std::string IntegerError(std::string_view text) {
-  return Quoted(text) + " is not a valid integer value";
+  return QuotedText(text) + " is not a valid integer value";
 }
 
 // One line as the file is read: at most 63 characters up to the line end,
@@ -78,7 +65,7 @@ Extended TextToFloat(std::string_view text, std::string_view separator) {
 Extended TextToSampleRate(std::string_view text, std::string_view separator, Extended current) {
   const Extended rate = TextToFloat(text, separator);
   if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) {
-    throw SampleRateRefused(Quoted(text) + " is not a sample rate from " +
+    throw SampleRateRefused(QuotedText(text) + " is not a sample rate from " +
                             std::to_string(kLowestSampleRate) + " to " +
                             std::to_string(kHighestSampleRate) + " Hz; " +
                             FormatGeneral(current, separator) + " Hz stays in force");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QString>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +153,19 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// What a terminal would act on in a line of standard error: a control
+// character (C0, DEL or C1), or bytes that are not UTF-8, which a terminal
+// not in UTF-8 may take for C1 controls. Empty when there is none.
+std::string TerminalControlIn(const std::string& line) {
+  const QString text = QString::fromUtf8(line);
+  if (text.toUtf8().toStdString() != line) return "bytes that are not UTF-8";
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+      return "U+" + QString::number(c.unicode(), 16).toStdString();
+  }
+  return {};
+}
+
 std::string WithFolder(std::string text, const std::string& folder) {
   for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos; at += folder.size())
     text.replace(at, 1, folder);
@@ -177,6 +191,8 @@ TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
   const Outcome outcome = RunProgram(program, args, folder_, c.signal);
   ASSERT_FALSE(outcome.hung) << "still running after " << kHung.count() << " s";
   EXPECT_EQ(outcome.status, c.status);
+  for (const std::string& line : outcome.lines)
+    EXPECT_EQ(TerminalControlIn(line), "") << testing::PrintToString(line);
 
   std::vector<std::string> ours;
   for (const std::string& line : outcome.lines) {
@@ -204,6 +220,15 @@ TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
     EXPECT_TRUE(allowed) << name << " changed";
   }
   if (c.check) c.check(folder_);
+}
+
+// A command line refused for a value, before anything is read or written.
+ProgramCase RefusedValue(const char* name, std::vector<std::string> args,
+                         const std::string& message) {
+  return {.name = name,
+          .plant = [args](PlantedFolder&) { return args; },
+          .status = 2,
+          .messages = {"vennoscope: " + message}};
 }
 
 const std::string kBadDevice = " 8.01250000000000E+0003\r\n2147483647\r\n";
@@ -360,6 +385,80 @@ const ProgramCase kCases[] = {
      .messages = {"vennoscope: stopped by a signal (Terminated) before the end of the recording; "
                   "no output written"},
      .signal = std::make_pair(SIGTERM, 1000ms)},
+    // Whatever a value, a name or a command holds, what the program says of
+    // it reaches a terminal as text: still recognisable, on one line, with
+    // nothing in it that the terminal would act on.
+    RefusedValue("AnEscapeInTheModesValue", {"--mode", "9\x1b[2J"},
+                 "--mode must be a whole number from 0 to 11, not '9\\x1b[2J'"),
+    RefusedValue("AnEscapeInTheCentresValue", {"--centre", "1000\x1b[2J"},
+                 "--centre must be a frequency in Hz above 0 and below 4000, not "
+                 "'1000\\x1b[2J'"),
+    RefusedValue("ACarriageReturnInTheStartsValue",
+                 {"--render", "%/a.wav", "--out", "%/out", "--start", "2026-12-17T07:00:00\r"},
+                 "--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not "
+                 "'2026-12-17T07:00:00\\r'"),
+    RefusedValue("AnEscapeInTheJobsValue",
+                 {"--render", "%/a.wav", "--out", "%/out", "--jobs", "2\x1b[2J"},
+                 "--jobs must be a whole number of threads from 1 to 256, not '2\\x1b[2J'"),
+    // CSI (here erasing the line) as U+009B in UTF-8, and as the one byte a
+    // terminal not in UTF-8 takes.
+    RefusedValue("AUtf8CsiInTheGainsValue", {"--gain", "9\xc2\x9bK"},
+                 "--gain must be a whole number from -6 to 9, not '9\\xc2\\x9bK'"),
+    RefusedValue("ACsiByteInTheIntervalsValue", {"--interval", "9\x9bK"},
+                 "--interval must be a whole number of ticks from 1 to 40960, not '9\\x9bK'"),
+    RefusedValue("AnEscapeInTheRatesValue",
+                 {"--headless", "--log", "%/peaks.csv", "--rate", "8000\x1b[2J"},
+                 "--rate must be a sample rate from 4000 to 16000 Hz, not '8000\\x1b[2J'"),
+    RefusedValue("AnEscapeInTheReferencesValue", {"--reference", "1000\x1b[2J@2"},
+                 "--reference must be a frequency in Hz above 0 and below 4000, optionally "
+                 "followed by @1 or @2 for the channel, not '1000\\x1b[2J@2'"),
+    RefusedValue("AnEscapeInTheReferencesChannel", {"--reference", "1000@2\x1b[2J"},
+                 "--reference's channel after @ must be 1 or 2, not '2\\x1b[2J'"),
+    RefusedValue("ANewlineInTheDurationsValue", {"--duration", "1\nvennoscope: done"},
+                 "--duration must be a number of seconds above 0, not '1\\nvennoscope: done'"),
+    RefusedValue("AnEscapeAsAnOption", {"--\x1b[2J"}, "unknown option '--\\x1b[2J' (try --help)"),
+    {.name = "AnEscapeInTheOnSaveProgramsName",
+     .plant =
+         [](PlantedFolder& folder) {
+           fs::create_directory(folder.Path("pictures"));
+           return std::vector<std::string>{"--headless", "--demo",    "--autosave", "%/pictures",
+                                           "--on-save",  "\x1b[2Jup", "--duration", "1"};
+         },
+     .messages = {"vennoscope: --on-save '\\x1b[2Jup' for %/pictures/*", "vennoscope: status *"},
+     .changed = {"pictures/*"}},
+    {.name = "AnEscapeInTheAutoSaveFoldersName",
+     .plant =
+         [](PlantedFolder& folder) {
+           fs::create_directory(folder.Path("pictures\x1b[2J"));
+           return std::vector<std::string>{"--headless",        "--demo",    "--autosave",
+                                           "%/pictures\x1b[2J", "--on-save", "false",
+                                           "--duration",        "1"};
+         },
+     .messages = {"vennoscope: --on-save false for '%/pictures\\x1b[2J/*", "vennoscope: status *"},
+     .changed = {"pictures\x1b[2J/*"}},
+    // The program's folder is named by whoever installed it; the settings
+    // files may have been edited by hand.
+    {.name = "AnEscapeInTheProgramsFolderAndItsSettings",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("bin/VENNOS.INI"), "abc\x1b[2J\r\n0\r\n");
+           WriteBytes(folder.Path("bin/vennoscope.conf"), "\x1b[2J\n");
+           return std::vector<std::string>{"--duration", "1"};
+         },
+     .messages = {"Vennoscope: '%/bin\\x1b[2J/vennoscope.conf', line 1: not a key=value line; the "
+                  "defaults are used, and the file is replaced at the end",
+                  "Vennoscope: 'abc\\x1b[2J' is not a valid floating point value.",
+                  "Vennoscope: '%/bin\\x1b[2J/VENNOS.INI' could not be read; it is kept as "
+                  "'%/bin\\x1b[2J/VENNOS.INI.bad'."},
+     .changed = {"bin\x1b[2J/VENNOS.INI", "bin\x1b[2J/VENNOS.INI.bad",
+                 "bin\x1b[2J/vennoscope.conf"},
+     .sound_card_may_fail = true,
+     // The program finds its folder by its real path, past the link.
+     .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
+       fs::rename(folder.Path("bin"), folder.Path("bin\x1b[2J"));
+       fs::create_symlink("bin\x1b[2J", folder.Path("bin"));
+       return std::nullopt;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ProgramTest, testing::ValuesIn(kCases),

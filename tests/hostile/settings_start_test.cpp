@@ -112,7 +112,6 @@ TEST_P(SettingsStartTest, TakesWhatConvertsSaysWhatDoesNotAndLosesNothing) {
 }
 
 const std::string kDefaults = " 8.00000000000000E+0003\r\n0\r\n";
-const QString kReplacement(QChar::ReplacementCharacter);
 const char* const kTooLarge =
     "Cannot read @: more than 4096 bytes, not a settings file; the default settings are used.";
 const char* const kNotAFile = "Cannot read @: not a regular file; the default settings are used.";
@@ -173,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Holding("\x7f\xff\x01\x80\r\n\x02\r\n"s),
                      8000,
                      0,
-                     "'\x7f" + kReplacement + "\x01" + kReplacement +
-                         "' is not a valid floating point value.",
+                     "'\\x7f\\xff\\x01\\x80' is not a valid floating point value.",
                      true,
                      kDefaults,
                      {},
@@ -185,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "00\r\n0\r\n"s),
                      8000,
                      0,
-                     "'80" + kReplacement + "00' is not a valid floating point value.",
+                     "'80\\x0000' is not a valid floating point value.",
                      true,
                      kDefaults,
                      {},
@@ -194,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Holding("8012.5\r\n1\0\r\n"s),
                      8012.5L,
                      0,
-                     "'1" + kReplacement + "' is not a valid integer value.",
+                     "'1\\x00' is not a valid integer value.",
                      true,
                      " 8.01250000000000E+0003\r\n0\r\n",
                      {},
