@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/on_save_command.h"
@@ -23,6 +24,7 @@
 #include "display/system_clock.h"
 #include "display/windowless_display.h"
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 #include "gui/capture_pump.h"
 #include "gui/kept_settings.h"
 #include "gui/settings_file.h"
@@ -123,11 +125,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
-    problem.clear();
-    if (ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept,
-                             problem) == KeptSettingsState::Refused) {
-      err << "vennoscope: " << problem << "; the default tuning is used\n";
-    }
+    std::vector<std::string> messages;
+    ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
+    for (const std::string& message : messages) err << "vennoscope: " << message << "\n";
   }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, kept);
