@@ -121,7 +121,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       if (ReadSettingsFile(ini, settings, problem) == SettingsFileState::NotRead)
         err << "vennoscope: " << problem << "\n";
     } catch (const ConversionError& error) {
-      err << "vennoscope: " << ini.string() << ": " << error.what() << "\n";
+      err << "vennoscope: " << QuotedName(ini.string()) << ": " << error.what() << "\n";
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();

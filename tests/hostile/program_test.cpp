@@ -263,6 +263,19 @@ const ProgramCase kCases[] = {
          [](const PlantedFolder& folder) {
            EXPECT_EQ(fs::read_symlink(folder.Path("bin/VENNOS.INI.bad")), "/dev/zero");
          }},
+    // A value that does not convert is said with the file it is in.
+    {.name = "ABadRateInTheSettingsFileIsNamed",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("bin/VENNOS.INI"), "80125\r\n0\r\n");
+           return std::vector<std::string>{"--duration", "1"};
+         },
+     .messages = {"Vennoscope: %/bin/VENNOS.INI: '80125' is not a sample rate from 4000 to 16000 "
+                  "Hz; 8000 Hz stays in force.",
+                  "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as "
+                  "%/bin/VENNOS.INI.bad."},
+     .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad", "bin/vennoscope.conf"},
+     .sound_card_may_fail = true},
     // The kept settings after a power cut: the good lines are used and kept,
     // the bad one is named, and the file as it was is put aside.
     {.name = "AHalfWrittenLineLosesNoOtherKeptSetting",
