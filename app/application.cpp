@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "app/on_save_command.h"
 #include "app/start_state.h"
@@ -25,6 +26,7 @@
 #include "display/peak_log.h"
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
+#include "dsp/quoted_name.h"
 #include "gui/error_report.h"
 #include "gui/kept_settings.h"
 #include "gui/main_window.h"
@@ -50,6 +52,25 @@ void OnQuitSignal(int) {
 void Fail(const std::string& text, bool unattended) {
   std::cerr << kApplicationTitle << ": " << text << '\n';
   if (!unattended) ErrorBox(nullptr, QString::fromStdString(text));
+}
+
+// Kept settings not read whole may hold values typed by hand that this run
+// lost: they are put aside before the file is replaced. False when they
+// could not be, and the file must be left as it is.
+bool KeptAsideIfUnread(const std::filesystem::path& path, KeptSettingsState state) {
+  if (!WorthKeepingAside(state)) return true;
+  std::string kept_as;
+  if (const std::optional<std::string> failure = KeepUnreadSettingsFile(path, kept_as)) {
+    std::cerr << kApplicationTitle << ": " << *failure << "; it is left as it is.\n";
+    return false;
+  }
+  if (!kept_as.empty()) {
+    std::cerr << kApplicationTitle << ": " << QuotedName(path.string())
+              << (state == KeptSettingsState::PartlyRead ? " had lines that could not be read"
+                                                         : " could not be read")
+              << "; it is kept as " << QuotedName(kept_as) << ".\n";
+  }
+  return true;
 }
 
 bool Unattended(const StartOptions& options) {
@@ -222,14 +243,14 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   // A demonstration or a replay neither reads nor writes what is kept.
   std::optional<std::filesystem::path> settings_path;
   KeptSettings kept_before;
+  KeptSettingsState kept_state = KeptSettingsState::Absent;
   if (!input) {
     settings_path = SettingsFilePath();
-    std::string problem;
-    if (ReadKeptSettingsFile(settings_path->parent_path() / kKeptSettingsFileName, kept_before,
-                             problem) == KeptSettingsState::Refused) {
-      std::cerr << kApplicationTitle << ": " << problem
-                << "; the defaults are used, and the file is replaced at the end\n";
-    }
+    std::vector<std::string> messages;
+    kept_state = ReadKeptSettingsFile(settings_path->parent_path() / kKeptSettingsFileName,
+                                      kept_before, messages);
+    for (const std::string& message : messages)
+      std::cerr << kApplicationTitle << ": " << message << '\n';
   }
   const StartState start = MergedStart(command, kept_before);
 
@@ -278,9 +299,10 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.shutDown();
     if (settings_path) {
       const std::filesystem::path kept_path = settings_path->parent_path() / kKeptSettingsFileName;
-      if (auto failure =
-              WriteKeptSettingsFile(kept_path, KeptAfterRun(command, kept_before, kept_now))) {
-        std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept\n";
+      if (KeptAsideIfUnread(kept_path, kept_state)) {
+        if (auto failure =
+                WriteKeptSettingsFile(kept_path, KeptAfterRun(command, kept_before, kept_now)))
+          std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept\n";
       }
     }
   }

@@ -376,6 +376,9 @@ spectrum's span pulls the refined peak aside).
 
 Kept between runs of the window: the tuning, the title, the auto-save folder
 and format, the peak log and --utc, in vennoscope.conf beside VENNOS.INI.
+A line of it that cannot be read is named and skipped, the others still
+count; the window keeps the file as it was as vennoscope.conf.bad before it
+writes its own.
 Options given on the command line win for that run and are not kept; --demo
 and --input runs keep nothing. Headless runs use the kept tuning, title and
 --utc, and keep nothing.

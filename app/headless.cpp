@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/on_save_command.h"
@@ -124,11 +125,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
-    problem.clear();
-    if (ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept,
-                             problem) == KeptSettingsState::Refused) {
-      err << "vennoscope: " << problem << "; the default tuning is used\n";
-    }
+    std::vector<std::string> messages;
+    ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
+    for (const std::string& message : messages) err << "vennoscope: " << message << "\n";
   }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, kept);

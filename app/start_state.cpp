@@ -45,5 +45,6 @@ KeptSettings KeptAfterRun(const CommandLine& c, const KeptSettings& before,
   keep(kept.peak_log, before.peak_log, !c.log_file.empty());
   // No control of the window changes it: what was kept stays.
   kept.utc = before.utc;
+  kept.unknown_lines = before.unknown_lines;
   return kept;
 }

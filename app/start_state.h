@@ -24,6 +24,7 @@ struct StartState {
 StartState MergedStart(const CommandLine& command, const KeptSettings& kept);
 
 // What to keep at the end of a window's run: the window's state, except what
-// the command line set, for which the value kept before the run stays.
+// the command line set, for which the value kept before the run stays, and
+// the lines of keys this version does not know.
 KeptSettings KeptAfterRun(const CommandLine& command, const KeptSettings& before,
                           const KeptSettings& now);

@@ -5,7 +5,24 @@
 #include <string_view>
 
 #include "dsp/receiver.h"
+#include "gui/kept_settings.h"
 #include "gui/settings_file.h"
+
+namespace {
+
+// The same bytes as the kept settings: whatever was taken from them, the
+// program's own text of it reads back whole, to the same values.
+void CheckKeptSettings(std::string_view contents) {
+  KeptSettings kept;
+  ParseKeptSettings(contents, kept);
+  const std::string written = KeptSettingsText(kept);
+  KeptSettings again;
+  for (const KeptSettingsRemark& remark : ParseKeptSettings(written, again))
+    if (remark.skipped) std::abort();
+  if (KeptSettingsText(again) != written) std::abort();
+}
+
+}  // namespace
 
 // Any bytes as the settings file: the values, or a ConversionError whose whole
 // message reaches the user.
@@ -13,6 +30,7 @@
 // the device exactly, the rate to the same 15 digits.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view contents(reinterpret_cast<const char*>(data), size);
+  CheckKeptSettings(contents);
   Receiver receiver;
   receiver.SetSampleRate(8000);
   try {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
@@ -15,6 +16,60 @@
 namespace {
 
 constexpr std::size_t kMaxTitleChars = 255;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kMostRemarksTold = 10;
+
+// Keys are written in letters, digits and a few marks; anything else before
+// the = is the garbage of a broken file, not a later version's key.
+bool IsKey(std::string_view key) {
+  if (key.empty()) return false;
+  for (const char c : key) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// Reads the whole file into text, without waiting on a pipe and only when it
+// is a small regular file; problem says why not ("is not a regular file").
+// False when there is nothing under the name.
+bool ReadSmallFile(const std::filesystem::path& path, std::string& text, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    problem = "cannot be read: " + std::generic_category().message(errno);
+    return true;
+  }
+  const std::string too_large = "is larger than " + std::to_string(kMaxKeptSettingsBytes) +
+                                " bytes: not a settings file of ours";
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = "is not a regular file";
+  } else if (info.st_size > static_cast<off_t>(kMaxKeptSettingsBytes)) {
+    problem = too_large;
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        problem = "cannot be read: " + std::generic_category().message(errno);
+        break;
+      }
+      if (got == 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+      // It may have grown since the size was looked at.
+      if (text.size() > kMaxKeptSettingsBytes) {
+        problem = too_large;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return true;
+}
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -83,7 +138,8 @@ std::string ExactText(Extended value) {
   return std::string(text, result.ptr);
 }
 
-// Takes one key's value into kept; the reason when it is not one.
+// Takes one key's value into kept, or the line of a key not known into its
+// unknown lines; the reason when the value is not one.
 std::optional<std::string> Take(std::string_view key, std::string_view value, KeptSettings& kept) {
   const auto text = Unescaped(value);
   if (!text) return QuotedName(key) + " has a broken \\ escape or a NUL byte";
@@ -117,6 +173,8 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
   } else if (key == "utc") {
     if (*text != "yes" && *text != "no") return "utc must be yes or no";
     kept.utc = *text == "yes";
+  } else {
+    kept.unknown_lines.push_back(std::string(key) + '=' + std::string(value));
   }
   return std::nullopt;
 }
@@ -143,71 +201,75 @@ std::string KeptSettingsText(const KeptSettings& kept) {
   if (kept.autosave_png) line("autosave_format", *kept.autosave_png ? "png" : "bmp");
   if (kept.peak_log) line("peak_log", *kept.peak_log);
   if (kept.utc) line("utc", *kept.utc ? "yes" : "no");
+  for (const std::string& unknown : kept.unknown_lines) text += unknown + '\n';
   return text;
 }
 
-std::optional<std::string> ParseKeptSettings(std::string_view text, KeptSettings& kept) {
+std::vector<KeptSettingsRemark> ParseKeptSettings(std::string_view text, KeptSettings& kept) {
   KeptSettings read;
+  std::vector<KeptSettingsRemark> remarks;
+  // Windows editors put one before the text: harmless, but told, since it
+  // would otherwise have made the first key unknown.
+  if (text.starts_with(kByteOrderMark)) {
+    text.remove_prefix(kByteOrderMark.size());
+    remarks.push_back({0, "begins with a byte order mark, which is skipped", false});
+  }
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
-    const std::string where = "line " + std::to_string(number) + ": ";
-    if (equals == std::string_view::npos || equals == 0) return where + "not a key=value line";
-    if (auto reason = Take(line.substr(0, equals), line.substr(equals + 1), read))
-      return where + *reason;
+    if (equals == std::string_view::npos || !IsKey(line.substr(0, equals))) {
+      remarks.push_back({number, "not a key=value line; the line is skipped", true});
+      continue;
+    }
+    const std::string_view key = line.substr(0, equals);
+    const std::size_t unknown = read.unknown_lines.size();
+    if (auto reason = Take(key, line.substr(equals + 1), read)) {
+      remarks.push_back({number, *reason + "; the line is skipped", true});
+    } else if (read.unknown_lines.size() > unknown) {
+      remarks.push_back({number,
+                         QuotedName(key) + " is not a setting of this version; the line is "
+                                           "kept as it is",
+                         false});
+    }
   }
   kept = std::move(read);
-  return std::nullopt;
+  return remarks;
 }
 
 KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSettings& kept,
-                                       std::string& problem) {
+                                       std::vector<std::string>& messages) {
   kept = {};
-  problem.clear();
   const std::string name = QuotedName(path.string());
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return KeptSettingsState::Absent;
-    problem = name + " cannot be read: " + std::generic_category().message(errno);
+  std::string text;
+  std::string problem;
+  if (!ReadSmallFile(path, text, problem)) return KeptSettingsState::Absent;
+  if (!problem.empty()) {
+    messages.push_back(name + " " + problem + "; the defaults are used");
     return KeptSettingsState::Refused;
   }
-  std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    problem = name + " is not a regular file";
-  } else if (info.st_size > static_cast<off_t>(kMaxKeptSettingsBytes)) {
-    problem = name + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
-              " bytes: not a settings file of ours";
-  } else {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        problem = name + " cannot be read: " + std::generic_category().message(errno);
-        break;
-      }
-      if (got == 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
-      // It may have grown since the size was looked at.
-      if (text.size() > kMaxKeptSettingsBytes) {
-        problem = name + " is larger than " + std::to_string(kMaxKeptSettingsBytes) +
-                  " bytes: not a settings file of ours";
-        break;
-      }
-    }
+  const std::vector<KeptSettingsRemark> remarks = ParseKeptSettings(text, kept);
+  bool skipped = false;
+  for (const KeptSettingsRemark& remark : remarks) skipped = skipped || remark.skipped;
+  const std::size_t told = std::min(remarks.size(), kMostRemarksTold);
+  for (std::size_t i = 0; i < told; ++i) {
+    const KeptSettingsRemark& remark = remarks[i];
+    if (remark.line == 0)
+      messages.push_back(name + " " + remark.text);
+    else
+      messages.push_back(name + ", line " + std::to_string(remark.line) + ": " + remark.text);
   }
-  ::close(fd);
-  if (problem.empty()) {
-    if (auto reason = ParseKeptSettings(text, kept)) problem = name + ", " + *reason;
+  // A file of garbage must not flood the log with a line for each of its lines.
+  if (remarks.size() > told) {
+    messages.push_back(name + ": " + std::to_string(remarks.size() - told) +
+                       " more lines like those above");
   }
-  return problem.empty() ? KeptSettingsState::Read : KeptSettingsState::Refused;
+  return skipped ? KeptSettingsState::PartlyRead : KeptSettingsState::Read;
 }
 
 std::optional<std::string> WriteKeptSettingsFile(const std::filesystem::path& path,
@@ -215,7 +277,6 @@ std::optional<std::string> WriteKeptSettingsFile(const std::filesystem::path& pa
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   if (const int error = ReplaceFile(path, KeptSettingsText(kept)); error != 0)
-    return "Cannot write " + QuotedName(path.string()) + ": " +
-           std::generic_category().message(error);
+    return "Cannot write " + path.string() + ": " + std::generic_category().message(error);
   return std::nullopt;
 }

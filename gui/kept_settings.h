@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/tuning.h"
 
@@ -18,6 +19,9 @@ struct KeptSettings {
   std::optional<bool> autosave_png;
   std::optional<std::string> peak_log;  // empty: no peak log
   std::optional<bool> utc;
+  // Lines of keys this version does not know (a later version's), written
+  // back as they were read so that running this one loses none of them.
+  std::vector<std::string> unknown_lines;
 };
 
 inline constexpr const char* kKeptSettingsFileName = "vennoscope.conf";
@@ -26,22 +30,41 @@ inline constexpr std::size_t kMaxKeptSettingsBytes = 16384;
 
 // The file's text: one key=value line for each value present, LF-ended.
 // Backslash, line ends and tabs in texts are written as \\ \n \r \t.
+// The unknown lines follow, as they were read.
 std::string KeptSettingsText(const KeptSettings& kept);
 
-// Reads the text whole or not at all: nothing on success, else what is
-// wrong with it ("line 3: gain must be a whole number from -6 to 9").
-// Blank lines and lines starting with # are skipped, unknown keys ignored
-// (a later version's file still reads).
-std::optional<std::string> ParseKeptSettings(std::string_view text, KeptSettings& kept);
+// A line of the text not taken as it stands.
+struct KeptSettingsRemark {
+  int line;          // from 1; 0 for the text as a whole
+  std::string text;  // "gain must be a whole number from -6 to 9; the line is skipped"
+  bool skipped;      // a value was lost: the file is worth keeping aside
+};
 
-enum class KeptSettingsState { Absent, Read, Refused };
+// Takes every good line into kept, which it replaces whole, and says what
+// it did with the others, in their order. A line that does not read is
+// skipped; a key this version does not know is kept in unknown_lines; a
+// UTF-8 byte order mark is skipped. Blank lines and lines starting with #
+// are passed over; of a key given twice the last line counts.
+std::vector<KeptSettingsRemark> ParseKeptSettings(std::string_view text, KeptSettings& kept);
+
+enum class KeptSettingsState {
+  Absent,
+  Read,        // every line taken, or kept as it is
+  PartlyRead,  // some lines skipped
+  Refused,     // not read at all
+};
 
 // Reads the file into kept. It is opened without waiting and read only when
-// it is a regular file of at most kMaxKeptSettingsBytes; anything else, or
-// text that does not parse, leaves kept empty, and problem says why, naming
-// the file.
+// it is a regular file of at most kMaxKeptSettingsBytes; anything else
+// leaves kept empty. What the user should hear of is added to messages, one
+// line each, naming the file and the line.
 KeptSettingsState ReadKeptSettingsFile(const std::filesystem::path& path, KeptSettings& kept,
-                                       std::string& problem);
+                                       std::vector<std::string>& messages);
+
+// Whether the file must be put aside before the program writes its own.
+inline bool WorthKeepingAside(KeptSettingsState state) {
+  return state == KeptSettingsState::PartlyRead || state == KeptSettingsState::Refused;
+}
 
 // Replaces the file whole (a new file beside it, renamed over it once
 // complete). The system's message on failure.

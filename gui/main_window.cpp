@@ -363,7 +363,16 @@ void MainWindow::readSettings() {
   if (!settingsReadPath_) return;
   settingsUnread_ = true;
   std::string problem;
-  const SettingsFileState state = ReadSettingsFile(*settingsReadPath_, receiver_, problem);
+  SettingsFileState state = SettingsFileState::NotRead;
+  try {
+    state = ReadSettingsFile(*settingsReadPath_, receiver_, problem);
+  } catch (const ConversionError& error) {
+    // The box shows the error's own text; a log line must say which file.
+    if (!unattended_) throw;
+    std::cerr << kApplicationTitle << ": " << QuotedName(settingsReadPath_->string()) << ": "
+              << WithFullStop(FromUtf8(error.what())).toStdString() << '\n';
+    return;
+  }
   settingsUnread_ = state == SettingsFileState::NotRead;
   if (!problem.empty())
     std::cerr << kApplicationTitle << ": " << problem << "; the default settings are used.\n";

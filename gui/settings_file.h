@@ -74,10 +74,11 @@ enum class SettingsFileState {
 SettingsFileState ReadSettingsFile(const std::filesystem::path& path, Receiver& receiver,
                                    std::string& problem);
 
-// Puts an unread settings file aside under the first free name of
-// "VENNOS.INI.bad", "VENNOS.INI.bad-2" ..., never replacing one, so that a
-// calibration typed by hand survives the file the program writes at exit. A
-// folder under the name is left alone. Returns the name it now has, or the
+// Puts a settings file not read whole aside under the first free name of
+// "VENNOS.INI.bad", "VENNOS.INI.bad-2" ... (or the same after the name of
+// vennoscope.conf), never replacing one, so that a calibration typed by hand
+// survives the file the program writes at exit. A folder under the name is
+// left alone. Returns the name it now has, or the
 // message on failure; nothing when there was nothing to keep.
 std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& path,
                                                   std::string& kept_as);

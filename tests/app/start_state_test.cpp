@@ -21,6 +21,7 @@ KeptSettings Kept() {
   kept.autosave_png = true;
   kept.peak_log = "/obs/peaks.csv";
   kept.utc = true;
+  kept.unknown_lines = {"future_key=1"};
   return kept;
 }
 
@@ -76,6 +77,7 @@ TEST(StartState, WhatTheCommandLineSetIsNotKept) {
   EXPECT_EQ(kept.autosave_folder, "") << "auto-save stopped in the menu";
   EXPECT_EQ(kept.peak_log, "/obs/peaks.csv");
   EXPECT_EQ(kept.utc, true);
+  EXPECT_EQ(kept.unknown_lines, Kept().unknown_lines) << "a later version's lines are lost";
 }
 
 }  // namespace

@@ -159,10 +159,14 @@ grep -qx 'scan_mode=9' "$folder/vennoscope.conf" && grep -qx 'centre_hz=1000' "$
 window "$folder/again.csv"
 check_log "$folder/again.csv" 1000 10 "kept tuning after a restart" any
 
-# Garbage: a clear message, the defaults, VENNOS.INI untouched.
+# Garbage: its lines named, the defaults, the file kept aside as it was,
+# VENNOS.INI untouched.
 head -c 3000 /dev/urandom >"$folder/vennoscope.conf"
+cp "$folder/vennoscope.conf" "$folder/garbage.conf"
 window "$folder/garbage.csv"
 check_log "$folder/garbage.csv" 1600 3200 "garbage kept settings" any
-LC_ALL=C grep -aq "vennoscope.conf.*the defaults are used" "$folder/errors" || fail "garbage: no message"
+LC_ALL=C grep -aq "vennoscope.conf, line [0-9]*: .*; the line is skipped" "$folder/errors" ||
+  fail "garbage: no message"
+cmp -s "$folder/vennoscope.conf.bad" "$folder/garbage.conf" || fail "garbage not kept aside"
 cmp -s "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected" || fail "VENNOS.INI changed"
 exit $failed

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 KeptSettings Everything() {
   KeptSettings kept;
@@ -38,55 +41,84 @@ void ExpectSame(const KeptSettings& got, const KeptSettings& want) {
   EXPECT_EQ(got.utc, want.utc);
 }
 
+// The remarks as "line: text", a skipped line marked with a "!".
+std::vector<std::string> Remarks(std::string_view text, KeptSettings& kept) {
+  std::vector<std::string> said;
+  for (const KeptSettingsRemark& remark : ParseKeptSettings(text, kept))
+    said.push_back(std::to_string(remark.line) + (remark.skipped ? "! " : ": ") + remark.text);
+  return said;
+}
+
 TEST(KeptSettings, EveryValueReadsBackExactlyAsWritten) {
-  for (const KeptSettings& want : {Everything(), KeptSettings{}}) {
+  KeptSettings with_unknown = Everything();
+  with_unknown.unknown_lines = {"future_key=a\\tb", "x.y-z="};
+  for (const KeptSettings& want : {Everything(), KeptSettings{}, with_unknown}) {
     KeptSettings got;
     got.tuning.mode = 3;  // replaced whole
-    ASSERT_EQ(ParseKeptSettings(KeptSettingsText(want), got), std::nullopt);
+    for (const std::string& remark : Remarks(KeptSettingsText(want), got))
+      EXPECT_EQ(remark.find('!'), std::string::npos) << remark;
     ExpectSame(got, want);
+    EXPECT_EQ(got.unknown_lines, want.unknown_lines);
   }
 }
 
-TEST(KeptSettings, CommentsBlankLinesCrLfAndUnknownKeysAreFine) {
+// A file cut short by a power cut, or edited badly by hand: what is good
+// in it is still taken, and each line that is not is named.
+TEST(KeptSettings, EachBadLineIsSkippedAndTheOthersTaken) {
+  const struct {
+    std::string line;
+    const char* reason;
+  } cases[] = {
+      {"scan_mode=12", "scan_mode must be a whole number from 0 to 11"},
+      {"scan_mode= 9", "scan_mode must be a whole number from 0 to 11"},
+      {"centre_hz=4000", "centre_hz must be a frequency above 0 and below 4000"},
+      {"centre_hz=1,5", "centre_hz must be a frequency above 0 and below 4000"},
+      {"centre_hz=", "centre_hz must be a frequency above 0 and below 4000"},
+      {"gain=10", "gain must be a whole number from -6 to 9"},
+      {"interval=0", "interval must be a whole number of ticks from 1 to 40960"},
+      {"autosave_format=gif", "autosave_format must be bmp or png"},
+      {"utc=1", "utc must be yes or no"},
+      {"title=a\\qb", "title has a broken \\ escape or a NUL byte"},
+      {"title=ends\\", "title has a broken \\ escape or a NUL byte"},
+      {"title=a\0b"s, "title has a broken \\ escape or a NUL byte"},
+      {"title=" + std::string(256, 'x'), "title is longer than 255 characters"},
+      {"future_key=a\\qb", "future_key has a broken \\ escape or a NUL byte"},
+      {"autosave_fol", "not a key=value line"},
+      {"=9", "not a key=value line"},
+      {"\0\0\0\0=\0\0"s, "not a key=value line"},
+      {"t\xC3\xADtle=x", "not a key=value line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    KeptSettings got;
+    EXPECT_EQ(Remarks("scan_mode=9\ntitle=Beacon\r\n" + c.line + "\n\nutc=yes", got),
+              std::vector<std::string>{"3! " + std::string(c.reason) + "; the line is skipped"});
+    EXPECT_EQ(got.tuning.mode, 9);
+    EXPECT_EQ(got.title, "Beacon");
+    EXPECT_EQ(got.utc, true);
+    EXPECT_TRUE(got.unknown_lines.empty());
+  }
+  // A bad value does not undo the good one before it.
   KeptSettings got;
-  ASSERT_EQ(ParseKeptSettings("# x\r\n\r\nscan_mode=9\r\nfuture_key=1\ncentre_hz=1000", got),
-            std::nullopt);
+  EXPECT_EQ(Remarks("gain=3\ngain=99", got).size(), 1u);
+  EXPECT_EQ(got.tuning.gain, 3);
+}
+
+TEST(KeptSettings, UnknownKeysAndAByteOrderMarkAreToldAndKept) {
+  KeptSettings got;
+  EXPECT_EQ(
+      Remarks("\xEF\xBB\xBFscan_mode=9\r\nfuture_key=a\\tb\r\n# x\n\nx.y-z=\ncentre_hz=1000", got),
+      (std::vector<std::string>{
+          "0: begins with a byte order mark, which is skipped",
+          "2: future_key is not a setting of this version; the line is kept as it is",
+          "5: x.y-z is not a setting of this version; the line is kept as it is"}));
   EXPECT_EQ(got.tuning.mode, 9);
   EXPECT_EQ(got.tuning.centre, 1000);
   EXPECT_FALSE(got.tuning.gain || got.title || got.utc);
-}
-
-TEST(KeptSettings, AnyBadLineRefusesTheWholeFileAndSaysWhere) {
-  const struct {
-    const char* text;
-    const char* reason;
-  } cases[] = {
-      {"scan_mode=12", "line 1: scan_mode must be a whole number from 0 to 11"},
-      {"scan_mode=9\n\nscan_mode= 9", "line 3: scan_mode must be a whole number from 0 to 11"},
-      {"centre_hz=4000", "line 1: centre_hz must be a frequency above 0 and below 4000"},
-      {"centre_hz=1,5", "line 1: centre_hz must be a frequency above 0 and below 4000"},
-      {"gain=10", "line 1: gain must be a whole number from -6 to 9"},
-      {"interval=0", "line 1: interval must be a whole number of ticks from 1 to 40960"},
-      {"autosave_format=gif", "line 1: autosave_format must be bmp or png"},
-      {"utc=1", "line 1: utc must be yes or no"},
-      {"title=a\\qb", "line 1: title has a broken \\ escape or a NUL byte"},
-      {"title=ends\\", "line 1: title has a broken \\ escape or a NUL byte"},
-      {"scan_mode=9\nwhat is this", "line 2: not a key=value line"},
-      {"=9", "line 1: not a key=value line"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    KeptSettings got;
-    got.tuning.gain = 5;
-    EXPECT_EQ(ParseKeptSettings(c.text, got), std::string(c.reason));
-    EXPECT_EQ(got.tuning.gain, 5) << "changed by a refused text";
-    EXPECT_FALSE(got.tuning.mode);
-  }
-  KeptSettings got;
-  EXPECT_EQ(ParseKeptSettings(std::string("title=a\0b", 9), got),
-            "line 1: title has a broken \\ escape or a NUL byte");
-  EXPECT_EQ(ParseKeptSettings("title=" + std::string(256, 'x'), got),
-            "line 1: title is longer than 255 characters");
+  EXPECT_EQ(got.unknown_lines, (std::vector<std::string>{"future_key=a\\tb", "x.y-z="}));
+  const std::string written = KeptSettingsText(got);
+  EXPECT_FALSE(written.starts_with("\xEF\xBB\xBF"));
+  EXPECT_NE(written.find("\nfuture_key=a\\tb\nx.y-z=\n"), std::string::npos) << written;
 }
 
 class KeptSettingsFile : public ::testing::Test {
@@ -103,33 +135,66 @@ class KeptSettingsFile : public ::testing::Test {
 
 TEST_F(KeptSettingsFile, WrittenThenReadBack) {
   KeptSettings got;
-  std::string problem;
-  EXPECT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Absent);
+  std::vector<std::string> messages;
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Absent);
   ASSERT_EQ(WriteKeptSettingsFile(path_, Everything()), std::nullopt);
-  ASSERT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Read) << problem;
+  ASSERT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Read);
+  EXPECT_TRUE(messages.empty()) << messages.front();
   ExpectSame(got, Everything());
   // Nothing left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(KeptSettingsFile, WhatIsNotASmallRegularFileIsRefusedWithoutWaiting) {
-  std::string problem;
+  std::vector<std::string> messages;
   KeptSettings got;
   // A pipe with no writer would hold a blocking open forever.
   ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-  EXPECT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Refused);
-  EXPECT_EQ(problem, path_.string() + " is not a regular file");
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Refused);
   fs::remove(path_);
   fs::create_symlink("/dev/zero", path_);
-  EXPECT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Refused);
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Refused);
   fs::remove(path_);
-  std::ofstream(path_) << std::string(kMaxKeptSettingsBytes + 1, '#');
-  EXPECT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Refused);
-  EXPECT_NE(problem.find("not a settings file of ours"), std::string::npos) << problem;
-  std::ofstream(path_) << "gain=99\n";
-  EXPECT_EQ(ReadKeptSettingsFile(path_, got, problem), KeptSettingsState::Refused);
-  EXPECT_EQ(problem, path_.string() + ", line 1: gain must be a whole number from -6 to 9");
+  std::ofstream(path_) << "gain=3\n" << std::string(kMaxKeptSettingsBytes, '#');
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Refused);
   EXPECT_FALSE(got.tuning.gain);
+  const std::string name = path_.string();
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          name + " is not a regular file; the defaults are used",
+                          name + " is not a regular file; the defaults are used",
+                          name + " is larger than 16384 bytes: not a settings file of ours; the "
+                                 "defaults are used"}));
+}
+
+TEST_F(KeptSettingsFile, BadLinesAreNamedWithTheFileButNeverFloodTheLog) {
+  KeptSettings got;
+  std::vector<std::string> messages;
+  std::ofstream(path_) << "gain=99\nfuture=1\n";
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::PartlyRead);
+  const std::string name = path_.string();
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                name + ", line 1: gain must be a whole number from -6 to 9; the line is skipped",
+                name + ", line 2: future is not a setting of this version; the line is kept as "
+                       "it is"}));
+
+  // Only what this version does not know: nothing lost, nothing to keep aside.
+  messages.clear();
+  std::ofstream(path_) << "\xEF\xBB\xBF"
+                       << "future=1\n";
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::Read);
+  EXPECT_EQ(messages.size(), 2u);
+
+  messages.clear();
+  std::ofstream garbage(path_);
+  for (int i = 0; i < 30; ++i) garbage << "\x01\x02\n";
+  garbage << "scan_mode=9\n";
+  garbage.close();
+  EXPECT_EQ(ReadKeptSettingsFile(path_, got, messages), KeptSettingsState::PartlyRead);
+  EXPECT_EQ(got.tuning.mode, 9);
+  ASSERT_EQ(messages.size(), 11u);
+  EXPECT_EQ(messages[9], name + ", line 10: not a key=value line; the line is skipped");
+  EXPECT_EQ(messages[10], name + ": 20 more lines like those above");
 }
 
 }  // namespace
