@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "audio/wave_format.h"
+#include "dsp/extended.h"
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 
@@ -20,8 +21,9 @@ class Refusal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// --help was read: answered at once, whatever follows it.
+// --help or --version was read: answered at once, whatever follows it.
 struct HelpAsked {};
+struct VersionAsked {};
 
 // Decimal digits with an optional minus and nothing else: no "+", blank or
 // base prefix.
@@ -119,6 +121,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   };
 
   flag("-h,--help", [] { throw HelpAsked(); });
+  flag("--version", [] { throw VersionAsked(); });
   flag("--list-devices", [&c] { c.action = CommandLine::Action::ListDevices; });
   bool headless = false;
   flag("--headless", [&headless] { headless = true; });
@@ -222,11 +225,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   });
 
   bool help = false;
+  bool version = false;
   std::string fault;
   try {
     app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 pops from the back
   } catch (const HelpAsked&) {
     help = true;
+  } catch (const VersionAsked&) {
+    version = true;
   } catch (const Refusal& refusal) {
     fault = refusal.what();
   } catch (const CLI::ArgumentMismatch&) {
@@ -247,8 +253,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = fault;
     return std::nullopt;
   }
-  if (help) {
-    c.action = CommandLine::Action::Help;
+  if (help || version) {
+    c.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
     return c;
   }
 
@@ -338,6 +344,7 @@ std::string HelpText() {
              [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--plots]
              [--utc] [--jobs N] [--quiet]
   vennoscope --help
+  vennoscope --version           the version, and the signal chain's arithmetic
 
 Tuning (TUNING), for the window, headless runs and renders:
   --mode N       scan width: 0 = 3200 Hz, 1 = 1600, 2 = 800, 3 = 400, 4 = 200,
@@ -478,4 +485,13 @@ error saying how much was read of how much its header claims, and exit status
 Exit status 0 on success; on bad input one line on standard error, a non-zero
 status, and no output files.
 )";
+}
+
+std::string VersionText() {
+  const std::string arithmetic =
+      kExtendedIs80Bit ? "signal chain in 80-bit extended precision"
+                       : "signal chain in long double of " + std::to_string(LDBL_MANT_DIG) +
+                             " mantissa bits, not the 80-bit extended format: results differ "
+                             "in the last digits";
+  return "vennoscope " VENNO_VERSION " (" + arithmetic + ")\n";
 }

@@ -13,7 +13,7 @@
 // What the program was asked to do on its command line. Scripts call the
 // renderer, so its options and their meanings stay as they are.
 struct CommandLine {
-  enum class Action { Window, Headless, Render, ListDevices, Help };
+  enum class Action { Window, Headless, Render, ListDevices, Help, Version };
   Action action = Action::Window;
 
   // The window's (or --headless run's) input instead of the sound card.
@@ -74,3 +74,7 @@ std::vector<std::string> SplitWords(std::string_view text);
 std::optional<LocalTime> ParseStartTime(const std::string& text);
 
 std::string HelpText();
+
+// --version: the program, its version, and the arithmetic its signal chain
+// runs in on this build (results differ in the last digits without 80 bits).
+std::string VersionText();

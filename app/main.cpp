@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/headless.h"
 #include "app/progress_line.h"
 #include "app/renderer.h"
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Help:
       std::cout << HelpText();
       return 0;
+    case CommandLine::Action::Version:
+      std::cout << VersionText();
+      return 0;
     case CommandLine::Action::ListDevices:
       return ListCaptureDevices();
     case CommandLine::Action::Render:
@@ -97,6 +101,10 @@ int main(int argc, char** argv) {
       return RunWithoutWindow(toolkit_argc, toolkit_argv, *command);
     case CommandLine::Action::Window:
       break;
+  }
+  if (const std::optional<std::string> problem = MissingDisplay()) {
+    std::cerr << "vennoscope: " << *problem << "\n";
+    return 1;
   }
   return RunApplication(toolkit_argc, toolkit_argv, *command);
 }

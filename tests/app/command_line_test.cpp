@@ -78,6 +78,7 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
       {{"--list-devices"}, [](CommandLine& c) { c.action = Action::ListDevices; }},
       {{"--help"}, [](CommandLine& c) { c.action = Action::Help; }},
       {{"-h"}, [](CommandLine& c) { c.action = Action::Help; }},
+      {{"--version", "--mode", "12"}, [](CommandLine& c) { c.action = Action::Version; }},
       // --help is answered whatever follows it.
       {{"--help", "--frobnicate", "--mode", "12"}, [](CommandLine& c) { c.action = Action::Help; }},
       {{"--mode", "3", "--help"},
@@ -248,6 +249,13 @@ TEST(CommandLine, DefaultsLeaveTheTuningToStartUp) {
   EXPECT_FALSE(c.start);
   EXPECT_FALSE(c.duration_seconds);
   EXPECT_FALSE(c.demo || c.autosave_png || c.plots || c.utc);
+}
+
+TEST(CommandLine, VersionNamesTheChainsArithmetic) {
+  const std::string text = VersionText();
+  EXPECT_TRUE(text.starts_with("vennoscope ")) << text;
+  EXPECT_EQ(text.find("80-bit extended") != std::string::npos, kExtendedIs80Bit) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
 
 TEST(CommandLine, OnSaveSplitsAtBlanksOnly) {
