@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "dsp/quoted_name.h"
 #include "picture/replace_file.h"
 
 namespace {
@@ -38,7 +40,8 @@ class FolderLock {
 }  // namespace
 
 RenderOutputs::RenderOutputs(const std::string& prefix, bool plots)
-    : dopplergram_path_(prefix + "-dopplergram.bmp"),
+    : prefix_(prefix),
+      dopplergram_path_(prefix + "-dopplergram.bmp"),
       spectrum_path_(prefix + "-spectrum.bmp"),
       csv_path_(prefix + "-peaks.csv") {
   if (plots) {
@@ -49,13 +52,26 @@ RenderOutputs::RenderOutputs(const std::string& prefix, bool plots)
   folder_ = parent.empty() ? "." : parent.string();
 }
 
-std::optional<std::string> RenderOutputs::Open() {
+std::optional<std::string> RenderOutputs::NameProblem() const {
   for (const std::string* path : {&dopplergram_path_, &spectrum_path_, &csv_path_,
                                   &dopplergram_plot_path_, &doppler_plot_path_}) {
     if (path->empty()) continue;
     if (std::optional<std::string> problem = OutputNameProblem(*path, LinkAtName::Replace))
       return problem;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> RenderOutputs::Open() {
+  // --out /dev/null asks for no files at all; taken as a prefix it would put
+  // them into /dev.
+  struct stat named {};
+  if (::stat(prefix_.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+    const bool device = S_ISCHR(named.st_mode) || S_ISBLK(named.st_mode);
+    return "--out " + QuotedName(prefix_) + " is " + (device ? "a device" : "a pipe or a socket") +
+           ", not a prefix for file names";
+  }
+  if (std::optional<std::string> problem = NameProblem()) return problem;
   csv_ = std::make_unique<ExclusiveFile>(csv_path_);
   if (csv_->Error() != 0) return WriteFailure(csv_path_, csv_->Error());
   return std::nullopt;
@@ -83,9 +99,30 @@ std::optional<std::string> RenderOutputs::Commit() {
   if (!csv_) return WriteFailure(csv_path_, EBADF);
   if (!csv_->Finish()) return WriteFailure(csv_path_, csv_->Error());
   const FolderLock lock(folder_);
-  for (const auto& file : pictures_) {
-    if (!file->Replace()) return WriteFailure(file->Target().string(), file->Error());
+  // Again: the folder may have changed in the hours the render took.
+  if (std::optional<std::string> problem = NameProblem()) return problem;
+  std::vector<ExclusiveFile*> files;
+  for (const auto& file : pictures_) files.push_back(file.get());
+  files.push_back(csv_.get());
+  for (std::size_t placed = 0; placed < files.size(); ++placed) {
+    if (files[placed]->Place()) continue;
+    return PutBack(std::span(files).first(placed),
+                   WriteFailure(files[placed]->Target().string(), files[placed]->Error()));
   }
-  if (!csv_->Replace()) return WriteFailure(csv_path_, csv_->Error());
+  for (ExclusiveFile* file : files) file->DropEarlier();
   return std::nullopt;
+}
+
+std::string RenderOutputs::PutBack(std::span<ExclusiveFile* const> placed, std::string failure) {
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    ExclusiveFile& file = **it;
+    if (file.PutBack()) continue;
+    // Said on the same line: the one place a user learns where it went.
+    const std::string name = QuotedName(file.Target().string());
+    failure += file.Earlier().empty()
+                   ? "; " + name + " is this render's and could not be removed"
+                   : "; the earlier " + name + " could not be put back and is kept as " +
+                         QuotedName(file.Earlier().string());
+  }
+  return failure;
 }

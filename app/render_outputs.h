@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,13 @@
 // through a name or a link that stands there), and all are renamed into
 // place together only once every one is complete; until then nothing under
 // their names changes, and a failed or interrupted render removes its own
-// temporaries and nothing else. Two renders into one prefix each write their
-// own temporaries and put them in place one after the other, so that the
-// files are always of one run.
+// temporaries and nothing else. Every name is checked before the render and
+// again before the first rename; the earlier files stay under hidden names
+// until the last new one is in place, and go back under their names if a
+// rename fails. Only a crash between the renames can leave a mixed set,
+// with the earlier files of those renamed beside them as .NAME.XXXXXX. Two
+// renders into one prefix each write their own temporaries and put them in
+// place one after the other, so that the files are always of one run.
 class RenderOutputs {
  public:
   explicit RenderOutputs(const std::string& prefix, bool plots = false);
@@ -27,9 +32,10 @@ class RenderOutputs {
   const std::string& DopplergramPlotPath() const { return dopplergram_plot_path_; }
   const std::string& DopplerPlotPath() const { return doppler_plot_path_; }
 
-  // Before the render: checks every name (a folder or a device under one, a
-  // read-only file) and creates the CSV's temporary. The message on
-  // failure.
+  // Before the render: checks the prefix (no device) and every name (a
+  // folder or a device under one, a read-only file, another user's entry in
+  // a sticky folder, a name too long) and creates the CSV's temporary. The
+  // message on failure.
   std::optional<std::string> Open();
   // Where the CSV's rows go while the render runs.
   int CsvFd() const;
@@ -39,10 +45,16 @@ class RenderOutputs {
   PictureWriter Writer();
 
   // Once the CSV's rows are all written: completes every file and renames
-  // them all into place. The message naming the file that failed.
+  // them all into place, or none. The message naming the file that failed.
   std::optional<std::string> Commit();
 
  private:
+  std::optional<std::string> NameProblem() const;
+  // Undoes the renames done before one failed; failure, and what could not
+  // be undone.
+  static std::string PutBack(std::span<ExclusiveFile* const> placed, std::string failure);
+
+  std::string prefix_;
   std::string folder_;
   std::string dopplergram_path_;
   std::string spectrum_path_;

@@ -16,6 +16,7 @@
 #include "dsp/quoted_name.h"
 #include "dsp/receiver.h"
 #include "picture/replace_file.h"
+#include "picture/sticky_folder.h"
 
 PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
                          const SpectrumView& spectrum) {
@@ -142,6 +143,27 @@ bool ReadEnds(const std::string& path, const struct stat& file, const std::strin
   return true;
 }
 
+// Opens path to add to it, creating it if need be; a link there is followed
+// only when ForeignEntryProblem trusts it. O_NONBLOCK: opening a pipe that
+// nobody reads fails at once instead of waiting for a reader. The
+// descriptor, or -1 with errno or refusal set.
+int OpenToAppend(const std::string& path, std::optional<std::string>& refusal) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), kFlags | O_NOFOLLOW, 0666);
+  if (fd >= 0) return fd;
+  // A link is refused with ELOOP, or with EACCES by some kernels.
+  const int error = errno;
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+    errno = error;
+    return -1;
+  }
+  // A trusted link cannot be swapped by another user in between: a sticky
+  // folder lets only its owner and the link's remove it.
+  refusal = ForeignEntryProblem(path, link);
+  return refusal ? -1 : ::open(path.c_str(), kFlags, 0666);
+}
+
 }  // namespace
 
 PeakLog::~PeakLog() {
@@ -158,11 +180,10 @@ void PeakLog::Create(int fd, std::string name) {
 
 bool PeakLog::Append(const std::string& path, std::string& error) {
   name_ = path;
-  // O_NONBLOCK: opening a pipe that nobody reads fails at once instead of
-  // waiting for a reader.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  std::optional<std::string> refusal;
+  fd_ = OpenToAppend(path, refusal);
   if (fd_ < 0) {
-    error = WriteFailure(path, errno);
+    error = refusal ? *refusal : WriteFailure(path, errno);
     return false;
   }
   own_fd_ = true;

@@ -53,12 +53,13 @@ class PeakLog {
   // The renderer's CSV: the header and the rows go, buffered, to fd, a new
   // file of the caller's that stays open; messages call it name.
   void Create(int fd, std::string name);
-  // Opens the file at path for adding rows, never truncating it and never
-  // waiting (a pipe without a reader is refused). A new or empty file gets
-  // the header; a file whose first line is another header is refused, rows
-  // are never added under another program's columns; a last line left
-  // without its newline is ended first. Every row is written at once, whole
-  // or not at all. False with a one-line message when it cannot be used.
+  // Opens the file at path for adding rows, never truncating it, never
+  // waiting (a pipe without a reader is refused) and never through another
+  // user's link in a sticky folder. A new or empty file gets the header; a
+  // file whose first line is another header is refused, rows are never
+  // added under another program's columns; a last line left without its
+  // newline is ended first. Every row is written at once, whole or not at
+  // all. False with a one-line message when it cannot be used.
   bool Append(const std::string& path, std::string& error);
 
   // Adds a row. False when it could not be written whole (a full disk):

@@ -35,9 +35,25 @@ class ExclusiveFile {
   // Removes the temporary if it was not put in place.
   void Discard();
 
+  // For files put in place as a set, all or nothing: Finish, then take the
+  // target's name, keeping the file that stood there under a hidden name
+  // beside it (Earlier()) until DropEarlier or PutBack. A folder under the
+  // name is never moved. False with Error() set; nothing has changed then.
+  bool Place();
+  // Undoes Place: the earlier file back under its name, or the name free
+  // again if there was none; the new file is gone. False when that failed,
+  // the earlier file then left under Earlier().
+  bool PutBack();
+  // Removes the earlier file once the whole set is in place.
+  void DropEarlier();
+  const std::filesystem::path& Earlier() const { return earlier_; }
+
  private:
+  int SwapIn();
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  std::filesystem::path earlier_;
   int fd_ = -1;
   int error_ = 0;
   bool finished_ = false;

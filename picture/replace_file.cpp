@@ -8,6 +8,7 @@
 
 #include "dsp/quoted_name.h"
 #include "picture/exclusive_file.h"
+#include "picture/sticky_folder.h"
 
 int ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
   ExclusiveFile file(target);
@@ -45,11 +46,19 @@ std::optional<std::string> OutputNameProblem(const std::string& path, LinkAtName
   if (path.empty()) return WriteFailure(path, ENOENT);
   if (!target.has_filename()) return WriteFailure(path, EISDIR);
   struct stat existing {};
-  const int found = links == LinkAtName::Follow ? ::stat(path.c_str(), &existing)
-                                                : ::lstat(path.c_str(), &existing);
-  if (found != 0) return std::nullopt;
-  // A link is replaced like a file.
-  if (S_ISLNK(existing.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &existing) != 0) {
+    // A name too long for its folder can never be taken; a missing one can.
+    if (errno == ENAMETOOLONG) return WriteFailure(path, errno);
+    return std::nullopt;
+  }
+  if (S_ISLNK(existing.st_mode) || S_ISREG(existing.st_mode)) {
+    if (std::optional<std::string> problem = ForeignEntryProblem(path, existing)) return problem;
+  }
+  // A link is replaced like a file, or followed to a file like any other;
+  // one that leads nowhere is replaced itself.
+  if (S_ISLNK(existing.st_mode) &&
+      (links == LinkAtName::Replace || ::stat(path.c_str(), &existing) != 0))
+    return std::nullopt;
   if (S_ISDIR(existing.st_mode)) return WriteFailure(path, EISDIR);
   // Renaming over a device or a pipe would replace the node itself.
   if (!S_ISREG(existing.st_mode))

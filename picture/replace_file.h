@@ -24,8 +24,10 @@ enum class LinkAtName {
 };
 
 // Why no file can be saved under path: a folder, a device or a pipe stands
-// there, or a file its owner made read-only. Nothing when one can. The name
-// the message gives is path, quoted where it holds control characters.
+// there, a file its owner made read-only, another user's file or link in a
+// sticky folder (ForeignEntryProblem), or the name is too long for its
+// folder. Nothing when one can. The name the message gives is path, quoted
+// where it holds control characters.
 std::optional<std::string> OutputNameProblem(const std::string& path, LinkAtName links);
 
 // ReplaceFile for a name given to the program, after OutputNameProblem's

@@ -45,6 +45,8 @@ struct AppendCase {
   std::string kept;
   // The refusal, "@" standing for the path; empty when the log opens.
   std::string error = "";
+  // Where the log is, in the case's folder.
+  const char* log_name = "peaks.csv";
 };
 
 void PrintTo(const AppendCase& c, std::ostream* out) {
@@ -62,7 +64,7 @@ class PeakLogAppendTest : public testing::TestWithParam<AppendCase> {
 
 TEST_P(PeakLogAppendTest, AddsWholeRowsAfterWhatIsThereOrRefusesAndTouchesNothing) {
   const AppendCase& c = GetParam();
-  const std::string path = folder_.Path("peaks.csv");
+  const std::string path = folder_.Path(c.log_name);
   if (c.plant) c.plant(path);
   const PlantedFolder::Snapshot before = folder_.Take();
 
@@ -112,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(PeakLog::kHeader)},
         AppendCase{"AFolder", [](const std::string& path) { fs::create_directory(path); }, "",
                    "Cannot write @: Is a directory"},
+        // In a sticky folder the user's own link is followed as anywhere else.
+        AppendCase{"OwnLinkInAStickyFolder",
+                   [](const std::string& path) {
+                     const fs::path shared = fs::path(path).parent_path();
+                     fs::create_directory(shared);
+                     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+                     WriteBytes(shared.parent_path() / "kept.csv", kHeader + Rows(1));
+                     fs::create_symlink("../kept.csv", path);
+                   },
+                   kHeader + Rows(1), "", "shared/peaks.csv"},
         // Opening a pipe nobody reads would wait for a reader forever.
         AppendCase{"APipeWithoutReader",
                    [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },

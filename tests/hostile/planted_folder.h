@@ -127,6 +127,31 @@ class PlantedFolder {
     return std::nullopt;
   }
 
+  // A folder anyone may write, sticky as /tmp is.
+  void StickyFolder(const std::string& name) {
+    std::filesystem::create_directories(Path(name));
+    std::filesystem::permissions(Path(name),
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  }
+
+  // A link at name to target, as another user (nobody) would plant it. The
+  // reason when it cannot be planted here (giving it away needs root).
+  std::optional<std::string> ForeignLink(const std::string& target, const std::string& name) {
+    std::filesystem::create_symlink(target, Path(name));
+    if (::lchown(Path(name).c_str(), 65534, 65534) != 0)
+      return "cannot give a link to another user here (" + std::string(std::strerror(errno)) + ")";
+    return std::nullopt;
+  }
+
+  // The file at name made a mount point of itself: no rename can replace it.
+  std::optional<std::string> MountOverItself(const std::string& name) {
+    const std::string path = Path(name);
+    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return "cannot bind-mount a file here (" + std::string(std::strerror(errno)) + ")";
+    mounts_.push_back(path);
+    return std::nullopt;
+  }
+
  private:
   static constexpr off_t kLargeFile = 1 << 20;
 

@@ -450,6 +450,22 @@ const ProgramCase kCases[] = {
      .status = 2,
      .messages = {"vennoscope: --log: Cannot write '%/missing/a\\nvennoscope: b.csv': No such "
                   "file or directory"}},
+    // Another user's link in /tmp's kind of folder is not followed, whatever
+    // the kernel's protected_symlinks says: nothing is created where it leads.
+    {.name = "AnotherUsersLinkAsTheLogInAStickyFolder",
+     .plant =
+         [](PlantedFolder&) {
+           return std::vector<std::string>{"--demo", "--log", "%/shared/peaks.csv", "--duration",
+                                           "5"};
+         },
+     .status = 2,
+     .messages = {"vennoscope: --log: Cannot write %/shared/peaks.csv: another user's link in a "
+                  "sticky folder"},
+     .prepare = [](PlantedFolder& folder) {
+       folder.StickyFolder("shared");
+       fs::create_directory(folder.Path("theirs"));
+       return folder.ForeignLink(folder.Path("theirs/peaks.csv"), "shared/peaks.csv");
+     }},
     // A render stopped by a signal leaves nothing of its own behind.
     {.name = "ARenderStoppedBySigtermLeavesNoTemporary",
      .plant =

@@ -47,6 +47,7 @@ TEST_P(RenderInputTest, ChangesOnlyItsOutputsAndSaysWhatWentWrongOnOneLineEach) 
       allowed.insert(fs::path(output).lexically_relative(folder_.Root()).string());
   }
   EXPECT_EQ(PlantedFolder::Changes(before, folder_.Take()), allowed);
+  if (c.check) c.check(folder_);
   if (!c.outputs) return;
   for (const std::string& output : outputs)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << output;
@@ -54,7 +55,6 @@ TEST_P(RenderInputTest, ChangesOnlyItsOutputsAndSaysWhatWentWrongOnOneLineEach) 
   EXPECT_EQ(QImage(QString::fromStdString(outputs[0])).size(), QSize(794, 237));
   EXPECT_EQ(QImage(QString::fromStdString(outputs[1])).size(), QSize(205, 166));
   CheckCsvRows(outputs[2], c.rows);
-  if (c.check) c.check(folder_);
 }
 
 const RenderCase kCases[] = {
@@ -261,6 +261,67 @@ const RenderCase kCases[] = {
      .messages = {"Cannot write @-dopplergram.bmp: No space left on device"},
      .prepare = [](PlantedFolder& folder) { return folder.MountSmall("small", 100, false); }},
 
+    // The set is replaced whole or not at all: every name is checked before
+    // the render, and a rename that fails still puts the earlier files back.
+    {.name = "APlotNameTooLongForTheFolderKeepsTheEarlierResults",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           const std::string prefix(236, 'n');
+           WriteBytes(folder.Path(prefix + "-dopplergram.bmp"), "an earlier dopplergram");
+           WriteBytes(folder.Path(prefix + "-spectrum.bmp"), "an earlier spectrum");
+           WriteBytes(folder.Path(prefix + "-peaks.csv"), "an earlier log");
+         },
+     .prefix = std::string(236, 'n'),
+     .status = 2,
+     .messages = {"Cannot write @-dopplergram-plot.png: File name too long"},
+     .options = {"--plots"}},
+    {.name = "AnotherUsersLinkAtTheCsvInAStickyFolder",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .prefix = "shared/out",
+     .status = 2,
+     .messages = {"Cannot write @-peaks.csv: another user's link in a sticky folder"},
+     .options = {"--plots"},
+     .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
+       folder.StickyFolder("shared");
+       WriteBytes(folder.Path("theirs.csv"), "another user's file");
+       return folder.ForeignLink(folder.Path("theirs.csv"), "shared/out-peaks.csv");
+     }},
+    // The user's own earlier results there are replaced as anywhere else.
+    {.name = "OwnEarlierResultsInAStickyFolderAreReplaced",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           folder.StickyFolder("shared");
+           for (const std::string& name : kOutputNames)
+             WriteBytes(folder.Path("shared/" + name), "an earlier result");
+         },
+     .prefix = "shared/out",
+     .outputs = true,
+     .rows = kFrames / 256},
+    // Renaming over a mount point fails, and only at the CSV, the last: the
+    // dopplergram goes back over its new one, the spectrum's name is free again.
+    {.name = "ARenameThatFailsAtTheLastPutsTheEarlierResultsBack",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .status = 1,
+     .messages = {"Cannot write @-peaks.csv: Device or resource busy"},
+     .prepare = [](PlantedFolder& folder) {
+       WriteBytes(folder.Path("out-dopplergram.bmp"), "an earlier dopplergram");
+       WriteBytes(folder.Path("out-peaks.csv"), "an earlier log");
+       return folder.MountOverItself("out-peaks.csv");
+     }},
+    // --out /dev/null means no files, not files in /dev.
+    {.name = "ADeviceAsThePrefix",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .prefix = "/dev/null",
+     .status = 2,
+     .messages = {"--out /dev/null is a device, not a prefix for file names"},
+     .check =
+         [](const PlantedFolder&) {
+           for (const char* name : {"/dev/null-dopplergram.bmp", "/dev/null-spectrum.bmp",
+                                    "/dev/null-peaks.csv"})
+             EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
+         }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, RenderInputTest, testing::ValuesIn(kCases),
