@@ -414,8 +414,9 @@ and --utc, and records through --autosave and/or --log given on its command
 line. SIGTERM, SIGINT, SIGHUP and --duration end it cleanly, the last
 partial picture written. Once a minute it writes a status line on standard
 error: the time, the refined peak, its level, the noise floor, the pictures
-saved and the input samples lost. A sound card that stops is said so and opened again every 5 seconds;
-the gap is told when the capture resumes.
+saved and the input samples lost. A sound card that stops is said so once and
+opened again every 5 seconds for 2 minutes, then once a minute, silently (the
+sound libraries' messages too); the gap is told when the capture resumes.
   --rate HZ      (headless, render) the calibrated sample rate, 4000 to 16000:
                  what the card's nominal 8000 samples a second really are
                  (default: the rate entered in Setup for headless runs, 8000
