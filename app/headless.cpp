@@ -152,7 +152,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
   std::unique_ptr<OnSaveCommand> on_save;
   if (!c.on_save.empty()) {
-    on_save = std::make_unique<OnSaveCommand>(SplitWords(c.on_save), err);
+    on_save = std::make_unique<OnSaveCommand>(
+        SplitWords(c.on_save), err,
+        std::chrono::seconds(c.on_save_timeout.value_or(kDefaultOnSaveTimeoutSeconds)));
     display.SetPictureSavedAction(
         [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
   }
