@@ -425,7 +425,7 @@ Unattended observation (each off unless asked for, or kept by the window):
                    is stopped with the programs it started (SIGTERM to the
                    group, SIGKILL 5 seconds later), and told once. At the end
                    the program waits up to 10 seconds (or the time limit, if
-                   sooner) for commands still running and stops the rest
+                   shorter) for commands still running and stops the rest
                    alike. Not for --render: its pictures are all in DIR when
                    it ends
   --on-save-timeout S
