@@ -256,7 +256,9 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
 
   std::unique_ptr<OnSaveCommand> on_save;
   if (!command.on_save.empty())
-    on_save = std::make_unique<OnSaveCommand>(SplitWords(command.on_save), std::cerr);
+    on_save = std::make_unique<OnSaveCommand>(
+        SplitWords(command.on_save), std::cerr,
+        std::chrono::seconds(command.on_save_timeout.value_or(kDefaultOnSaveTimeoutSeconds)));
 
   // Times follow the samples: a column is stamped with the time it was
   // taken, not with the moment its buffer happened to be delivered.

@@ -191,6 +191,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     if (SplitWords(v).empty()) throw Refusal("--on-save needs a program to run");
     c.on_save = v;
   });
+  value("--on-save-timeout", [&c](const std::string& v) {
+    c.on_save_timeout = static_cast<int>(WholeNumberOrRefuse(
+        v, 1, 86400, "--on-save-timeout must be a whole number of seconds from 1 to 86400"));
+  });
   value("--start", [&c](const std::string& v) {
     c.start = ParseStartTime(v);
     if (!c.start) {
@@ -281,6 +285,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "--duration is for the window; --render ends with its recording";
       return std::nullopt;
     }
+    // A render writes its pictures in a burst and ends: a script that runs
+    // it can act on them afterwards.
+    if (!c.on_save.empty()) {
+      error = "--on-save is for the window and --headless; a render's pictures are all in DIR "
+              "when it ends";
+      return std::nullopt;
+    }
   } else if (have_out) {
     error = "--out goes with --render";
     return std::nullopt;
@@ -300,8 +311,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   // The window may also auto-save into its kept folder or one chosen in its menu.
-  if ((render || headless) && !c.on_save.empty() && c.autosave_dir.empty()) {
+  if (headless && !c.on_save.empty() && c.autosave_dir.empty()) {
     error = "--on-save goes with --autosave DIR";
+    return std::nullopt;
+  }
+  if (c.on_save_timeout && c.on_save.empty()) {
+    error = "--on-save-timeout goes with --on-save COMMAND";
     return std::nullopt;
   }
   if (c.autosave_png && c.autosave_dir.empty()) {
@@ -336,8 +351,8 @@ std::string HelpText() {
                                  the window, replaying a recording in real time
   (each of these, headless runs and renders also take [REFERENCE], below)
   vennoscope --headless (--autosave DIR | --log FILE) [TUNING] [--rate HZ]
-             [--demo | --input FILE] [--duration S] [--on-save COMMAND]
-             [--plots]
+             [--demo | --input FILE] [--duration S] [--plots]
+             [--on-save COMMAND [--on-save-timeout S]]
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
@@ -418,8 +433,17 @@ Unattended observation (each off unless asked for, or kept by the window):
                    no shell, quotes or variables (put anything more in a
                    script). The program is looked up in PATH. The capture
                    never waits for it; a failure or a non-zero exit status is
-                   told on standard error, and at the end the program waits
-                   up to 10 seconds for commands still running.
+                   told on standard error. Each command runs in a process
+                   group of its own: one still running after its time limit
+                   is stopped with the programs it started (SIGTERM to the
+                   group, SIGKILL 5 seconds later), and told once. At the end
+                   the program waits up to 10 seconds (or the time limit, if
+                   shorter) for commands still running and stops the rest
+                   alike. Not for --render: its pictures are all in DIR when
+                   it ends
+  --on-save-timeout S
+                   the time limit of each --on-save command, 1 to 86400
+                   seconds (default 300)
 
 Headless runs (--headless) need no display: the receiver runs on the sound
 card chosen in Setup (or --demo, or --input FILE) with the kept tuning, title
@@ -427,8 +451,9 @@ and --utc, and records through --autosave and/or --log given on its command
 line. SIGTERM, SIGINT, SIGHUP and --duration end it cleanly, the last
 partial picture written. Once a minute it writes a status line on standard
 error: the time, the refined peak, its level, the noise floor, the pictures
-saved and the input samples lost. A sound card that stops is said so and opened again every 5 seconds;
-the gap is told when the capture resumes.
+saved and the input samples lost. A sound card that stops is said so once and
+opened again every 5 seconds for 2 minutes, then once a minute, silently (the
+sound libraries' messages too); the gap is told when the capture resumes.
   --rate HZ      (headless, render) the calibrated sample rate, 4000 to 16000:
                  what the card's nominal 8000 samples a second really are
                  (default: the rate entered in Setup for headless runs, 8000

@@ -44,6 +44,7 @@ struct CommandLine {
   bool utc = false;                        // --utc: every time in UTC
   std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)
   std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
+  std::optional<int> on_save_timeout;      // --on-save-timeout SECONDS: its time limit
 
   // --reference HZ[@CHANNEL], --reference-width MODE, --reference-offset: a
   // second receiver on a carrier of known frequency corrects the peaks.
@@ -65,6 +66,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // The reference receiver --reference asks for, if any.
 std::optional<ReferenceSettings> ReferenceOf(const CommandLine& command);
+
+// The time limit of an --on-save command without --on-save-timeout.
+inline constexpr int kDefaultOnSaveTimeoutSeconds = 300;
 
 // --on-save's words: split at blanks and tabs, nothing else (no quotes, no
 // variables, no shell).

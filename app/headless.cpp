@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/on_save_command.h"
+#include "app/reopen_schedule.h"
 #include "app/start_state.h"
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
@@ -151,7 +152,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
   std::unique_ptr<OnSaveCommand> on_save;
   if (!c.on_save.empty()) {
-    on_save = std::make_unique<OnSaveCommand>(SplitWords(c.on_save), err);
+    on_save = std::make_unique<OnSaveCommand>(
+        SplitWords(c.on_save), err,
+        std::chrono::seconds(c.on_save_timeout.value_or(kDefaultOnSaveTimeoutSeconds)));
     display.SetPictureSavedAction(
         [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
   }
@@ -189,36 +192,44 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     status = 1;
   }
 
-  // A card that stops (unplugged) is opened again every few seconds, so that
-  // plugging it back in resumes the observation; a recording that ends ends
-  // the run.
+  // A card that stops (unplugged) is opened again, so that plugging it back
+  // in resumes the observation; a recording that ends ends the run. Between
+  // the line that says it is lost and the one that says it is back, the
+  // attempts are silent: a card gone for a day must not fill the journal.
+  capture.SetRetrying(true);
   std::optional<SteadyTime> lost_since;
-  if (!opened && status == 0) {
-    lost_since = std::chrono::steady_clock::now();
-    err << "vennoscope: no capture yet; trying again every " << kReopenSeconds << " seconds\n";
-  }
+  const auto lost = [&](SteadyTime now, const std::string& what) {
+    lost_since = now;
+    err << "vennoscope: " << what << "; trying again every " << kReopenEarlyWait.count()
+        << " seconds for " << kReopenEarlyFor.count() / 60 << " minutes, then once a minute\n";
+  };
+  if (!opened && status == 0) lost(std::chrono::steady_clock::now(), "no capture yet");
+  // Watches an open capture, and times the attempts of a lost one.
   QTimer reopen;
+  reopen.setSingleShot(true);
   QObject::connect(&reopen, &QTimer::timeout, [&] {
-    if (capture.IsOpen()) return;
     const SteadyTime now = std::chrono::steady_clock::now();
+    if (capture.IsOpen()) {
+      reopen.start(kReopenEarlyWait);
+      return;
+    }
     if (!sound_card) {
       err << "vennoscope: the input has ended\n";
       QCoreApplication::exit(0);
       return;
     }
     if (!lost_since) {
-      lost_since = now;
-      err << "vennoscope: capture lost at " << IsoTimeText(clock.Now()) << "; trying again every "
-          << kReopenSeconds << " seconds\n";
-      return;
-    }
-    if (open()) {
+      lost(now, "capture lost at " + IsoTimeText(clock.Now()));
+    } else if (open()) {
       err << "vennoscope: capture resumed at " << IsoTimeText(clock.Now()) << " after a gap of "
           << Seconds(*lost_since, now) << " seconds\n";
       lost_since.reset();
+      reopen.start(kReopenEarlyWait);
+      return;
     }
+    reopen.start(ReopenWait(std::chrono::duration_cast<std::chrono::seconds>(now - *lost_since)));
   });
-  reopen.start(std::chrono::seconds(kReopenSeconds));
+  reopen.start(kReopenEarlyWait);
 
   QTimer status_timer;
   QObject::connect(&status_timer, &QTimer::timeout,

@@ -26,9 +26,11 @@ void Capture::Open(std::int32_t device_index, Extended sample_rate) {
   if (device_index < 0) throw std::out_of_range("Range check error");
 
   filler_.ClearFailure();
-  CaptureOpenResult result = Backend().Open(device_index, format_, filler_);
+  CaptureBackend& backend = Backend();
+  backend.SetQuiet(retrying_);
+  CaptureOpenResult result = backend.Open(device_index, format_, filler_);
   if (!result.device) {
-    ShowError(result.error);
+    if (!retrying_) ShowError(result.error);
     return;
   }
   device_ = std::move(result.device);

@@ -51,6 +51,10 @@ class Capture {
   // observer's error box as "SOUNDCARD: " and the platform's text.
   void Open(std::int32_t device_index, Extended sample_rate);
 
+  // While set, opens are retries of a lost device: a refused one is not
+  // reported, and the sound libraries keep their messages to themselves.
+  void SetRetrying(bool retrying) { retrying_ = retrying; }
+
   // Stops the device; every buffer it holds is handed back (the one being
   // filled with what it has, the rest empty) and still delivered afterwards.
   void Close();
@@ -129,4 +133,5 @@ class Capture {
   std::uint64_t reported_lost_ = 0;
   std::chrono::steady_clock::time_point last_delivery_;
   bool delivering_ = false;
+  bool retrying_ = false;
 };

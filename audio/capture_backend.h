@@ -34,6 +34,9 @@ class CaptureBackend {
   // device is not negative; the format is the one of every open.
   virtual CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
                                  BufferFiller& filler) = 0;
+  // While set, an open keeps the platform libraries' own messages off
+  // standard error: a lost card retried for hours would fill a journal.
+  virtual void SetQuiet(bool) {}
 };
 
 // The text every backend gives for a device number it does not have.

@@ -8,23 +8,43 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "audio/rate_converter.h"
 
 namespace {
 
+// ALSA, JACK and PortAudio print their own messages on standard error, and
+// PortAudio gives no way to turn its own off: the descriptor is pointed at
+// /dev/null for the call. Only where no other thread of ours writes: at
+// start-up, and for an unattended run's retries, made by its one thread.
+class StandardErrorMuted {
+ public:
+  StandardErrorMuted() {
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) muted_ = dup2(null, STDERR_FILENO) >= 0;
+    if (null >= 0) close(null);
+  }
+  ~StandardErrorMuted() {
+    fflush(stderr);
+    if (muted_) dup2(saved_, STDERR_FILENO);
+    if (saved_ >= 0) close(saved_);
+  }
+  StandardErrorMuted(const StandardErrorMuted&) = delete;
+  StandardErrorMuted& operator=(const StandardErrorMuted&) = delete;
+
+ private:
+  int saved_ = -1;
+  bool muted_ = false;
+};
+
 // Probing the cards makes ALSA and JACK print pages of messages about cards
 // and servers that are not there; a desktop user cannot act on them.
 PaError QuietInitialize() {
-  fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  const PaError error = Pa_Initialize();
-  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
-  if (null >= 0) close(null);
-  if (saved >= 0) close(saved);
-  return error;
+  const StandardErrorMuted muted;
+  return Pa_Initialize();
 }
 
 std::string ErrorText(PaError error) {
@@ -154,6 +174,8 @@ CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveForma
   // Latency does not matter to the picture; dropouts would.
   input.suggestedLatency = info ? info->defaultHighInputLatency : 0.1;
 
+  std::optional<StandardErrorMuted> muted;
+  if (quiet_) muted.emplace();
   std::vector<double> rates = rates_;
   if (info && info->defaultSampleRate > 0) rates.push_back(info->defaultSampleRate);
   const double wanted = format.samplesPerSecond;

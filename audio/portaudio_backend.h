@@ -23,9 +23,11 @@ class PortAudioBackend final : public CaptureBackend {
   std::vector<std::string> DeviceNames() override;
   CaptureOpenResult Open(std::int32_t device, const PcmWaveFormat& format,
                          BufferFiller& filler) override;
+  void SetQuiet(bool quiet) override { quiet_ = quiet; }
 
  private:
   int init_error_;
+  bool quiet_ = false;
   std::vector<double> rates_;
   std::vector<int> pa_devices_;  // PortAudio's index for each device number
   std::vector<std::string> names_;

@@ -43,6 +43,7 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.title, want.title);
   EXPECT_EQ(got.rate, want.rate);
   EXPECT_EQ(got.on_save, want.on_save);
+  EXPECT_EQ(got.on_save_timeout, want.on_save_timeout);
   EXPECT_EQ(got.jobs, want.jobs);
   EXPECT_EQ(got.quiet, want.quiet);
   EXPECT_EQ(got.reference_hz, want.reference_hz);
@@ -196,6 +197,11 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.quiet = true;
        }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
+      {{"--on-save-timeout", "86400", "--on-save", "upload"},
+       [](CommandLine& c) {
+         c.on_save = "upload";
+         c.on_save_timeout = 86400;
+       }},
       {{"--reference", "1000"}, [](CommandLine& c) { c.reference_hz = 1000; }},
       {{"--reference", "999.5@1"}, [](CommandLine& c) { c.reference_hz = 999.5L; }},
       {{"--render", "a.wav", "--out", "p", "--reference", "1000.25@2", "--reference-width", "11",
@@ -289,8 +295,15 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--headless", "--log", "p.csv", "--rate", "8e3x"},
        "--rate must be a sample rate from 4000 to 16000 Hz, not '8e3x'"},
       {{"--headless", "--log", "p.csv", "--on-save", "up"}, "--on-save goes with --autosave DIR"},
-      {{"--render", "a.wav", "--out", "p", "--on-save", "up"},
-       "--on-save goes with --autosave DIR"},
+      // A render would write its pictures and end before the commands ran.
+      {{"--render", "a.wav", "--out", "p", "--autosave", "obs", "--on-save", "up"},
+       "--on-save is for the window and --headless; a render's pictures are all in DIR when it "
+       "ends"},
+      {{"--on-save-timeout", "300"}, "--on-save-timeout goes with --on-save COMMAND"},
+      {{"--on-save", "up", "--on-save-timeout", "0"},
+       "--on-save-timeout must be a whole number of seconds from 1 to 86400, not '0'"},
+      {{"--on-save", "up", "--on-save-timeout", "1.5"},
+       "--on-save-timeout must be a whole number of seconds from 1 to 86400, not '1.5'"},
       {{"--on-save", " \t "}, "--on-save needs a program to run"},
       {{"--render", "a.wav", "--out", "p", "--jobs", "0"},
        "--jobs must be a whole number of threads from 1 to 256, not '0'"},

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,6 +83,48 @@ TEST_F(AlsaCapture, DeviceNumberBeyondTheListGivesThePlatformText) {
   Open();
   EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(observer.boxes, std::vector<std::string>{"SOUNDCARD: Invalid device"});
+}
+
+// What fn writes on standard error, at the descriptor: the sound libraries
+// write there directly.
+template <typename Fn>
+std::string StandardErrorOf(Fn fn) {
+  std::fflush(stderr);
+  char name[] = "/tmp/venno-stderr-XXXXXX";
+  const int file = mkstemp(name);
+  const int saved = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  fn();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(file);
+  std::ifstream in(name);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(name);
+  return text;
+}
+
+// A card that went after it was listed (its file is gone): the first open
+// says why, a retry says nothing, nor do the libraries under it.
+TEST_F(AlsaCapture, ARetryOfAGoneDeviceIsSilent) {
+  setenv("VENNO_INFILE", "/nonexistent/vennotest.raw", 1);
+  device_index = NumberOf("vennotest");
+  const struct {
+    bool retrying;
+    std::size_t boxes;
+    bool quiet;
+  } cases[] = {{false, 1, false}, {true, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.retrying ? "retrying" : "first open");
+    observer.boxes.clear();
+    capture.SetRetrying(c.retrying);
+    const std::string printed = StandardErrorOf([&] { Open(); });
+    EXPECT_FALSE(capture.IsOpen());
+    EXPECT_EQ(observer.boxes.size(), c.boxes);
+    EXPECT_EQ(printed.empty(), c.quiet) << printed;
+  }
+  unsetenv("VENNO_INFILE");
 }
 
 // "vennotest" comes after an output-only device in PortAudio's list, so a

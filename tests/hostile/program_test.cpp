@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display/peak_log.h"
+#include "tests/app/process_gone.h"
 #include "tests/audio/recording_test_files.h"
 #include "tests/hostile/planted_folder.h"
 
@@ -551,6 +552,53 @@ const ProgramCase kCases[] = {
        fs::create_symlink("bin\x1b[2J", folder.Path("bin"));
        return std::nullopt;
      }},
+    // A hung --on-save command and whatever it started end with the run.
+    {.name = "AnOnSaveCommandStillRunningAtTheEndIsStoppedWithWhatItStarted",
+     .plant =
+         [](PlantedFolder& folder) {
+           fs::create_directory(folder.Path("pictures"));
+           WriteBytes(folder.Path("hang.sh"),
+                      "#!/bin/sh\nsleep 100000 &\necho $! >\"$(dirname \"$0\")/started\"\nwait\n");
+           fs::permissions(folder.Path("hang.sh"), fs::perms::owner_all);
+           return std::vector<std::string>{"--headless", "--demo",    "--autosave",
+                                           "%/pictures", "--duration", "1",
+                                           "--on-save",  "%/hang.sh", "--on-save-timeout",
+                                           "2"};
+         },
+     .messages = {"vennoscope: --on-save %/hang.sh for %/pictures/*", "vennoscope: status *"},
+     .changed = {"pictures/*", "started"},
+     .check =
+         [](const PlantedFolder& folder) {
+           const std::string started = ReadBytes(folder.Path("started"));
+           ASSERT_FALSE(started.empty());
+           const pid_t pid = std::stoi(started);
+           EXPECT_TRUE(AwaitProcessGone(pid)) << "what --on-save started lives on";
+           if (!ProcessGone(pid)) ::kill(pid, SIGKILL);
+         }},
+    {.name = "ARenderRefusesOnSaveItWouldNotRun",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("night.wav"), 2);
+           fs::create_directory(folder.Path("pictures"));
+           return std::vector<std::string>{"--render",   "%/night.wav", "--out",    "%/night",
+                                           "--autosave", "%/pictures",  "--on-save", "true"};
+         },
+     .status = 2,
+     .messages = {"vennoscope: --on-save is for the window and --headless; a render's pictures "
+                  "are all in DIR when it ends"}},
+    // A card that will not open is said once, not at every retry.
+    {.name = "AMissingSoundCardIsToldOnceNotAtEveryRetry",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("bin/VENNOS.INI"), kBadDevice);
+           return std::vector<std::string>{"--headless", "--log", "%/peaks.csv", "--duration",
+                                           "7"};
+         },
+     .messages = {"vennoscope: SOUNDCARD: Invalid device",
+                  "vennoscope: no capture yet; trying again every 5 seconds for 2 minutes, then "
+                  "once a minute",
+                  "vennoscope: status *"},
+     .changed = {"peaks.csv"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ProgramTest, testing::ValuesIn(kCases),
