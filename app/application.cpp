@@ -123,7 +123,9 @@ QuitOnSignals::QuitOnSignals() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Not restarted: a call that blocks on the main thread is interrupted, so
+  // that the loop sees the signal and the run ends.
+  action.sa_flags = 0;
   ::sigaction(SIGTERM, &action, &g_previous_term);
   // A shell starts background jobs with SIGINT ignored, so that Ctrl-C in the
   // terminal leaves them running; that choice stands.
