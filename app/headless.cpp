@@ -50,6 +50,11 @@ class CaptureReports : public CaptureObserver {
     last_told_ = now;
     err_ << "vennoscope: " << total << " input samples lost: the program fell behind the input\n";
   }
+  // A recording played to its end ends the run, its last samples delivered.
+  void InputEnded() override {
+    err_ << "vennoscope: the input has ended\n";
+    QCoreApplication::exit(0);
+  }
   int Errors() const { return errors_; }
   std::uint64_t Lost() const { return lost_; }
 
