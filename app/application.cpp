@@ -276,6 +276,9 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     // A signal or the end of the run during a start-up report ended only
     // that report's loop.
     if (!quit_on_signals.Requested() && !window.endReached()) status = app.exec();
+    // An unattended run whose input never opened observed nothing: its
+    // script must not take it for a night's work.
+    if (status == 0 && unattended && !window.capture().EverOpened()) status = 1;
     const KeptSettings kept_now = window.keptState();
     window.shutDown();
     if (settings_path) {

@@ -258,5 +258,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   display.Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
   err << StatusLine(clock, display, reports.Lost()) << "\n";
+  // As a render: a run that lost a picture or a log row, or never had its
+  // input, did not do what it was asked.
+  if (display.OutputFailed() || !capture.EverOpened()) status = 1;
   return status;
 }

@@ -56,6 +56,8 @@ class Capture {
   void Close();
 
   bool IsOpen() const { return handle_ != 0; }
+  // Whether any open has succeeded yet.
+  bool EverOpened() const { return last_handle_ != 0; }
   CaptureHandle Handle() const { return handle_; }
 
   // Feeds the recorded samples of one buffer to the sink, in order, and hands
