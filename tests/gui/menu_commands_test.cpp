@@ -250,18 +250,23 @@ class SigintDisposition {
   struct sigaction previous_ {};
 };
 
+// The message loop's status: 0 when a signal ended it; the timer is only a
+// safety net should the signal go unseen.
+int RunLoopUntilASignalEndsIt() {
+  QTimer unseen;
+  unseen.setSingleShot(true);
+  QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  unseen.start(10000);
+  return QCoreApplication::exec();
+}
+
 TEST(QuitOnSignalsTest, TermAndIntEndTheMessageLoopLikeQuit) {
   const SigintDisposition interactive(SIG_DFL);
   for (const int signal_number : {SIGTERM, SIGINT}) {
     QuitOnSignals quit;
     EXPECT_FALSE(quit.Requested());
     QTimer::singleShot(0, [signal_number] { std::raise(signal_number); });
-    // Only a safety net should the signal go unseen.
-    QTimer unseen;
-    unseen.setSingleShot(true);
-    QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    unseen.start(10000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(RunLoopUntilASignalEndsIt(), 0);
     EXPECT_TRUE(quit.Requested());
   }
 }
@@ -290,11 +295,7 @@ TEST(QuitOnSignalsTest, ASignalInterruptsACallThatBlocksTheMainThread) {
   ::close(never_written[1]);
   EXPECT_EQ(got, -1);
   EXPECT_EQ(error, EINTR);
-  QTimer unseen;
-  unseen.setSingleShot(true);
-  QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  unseen.start(10000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(RunLoopUntilASignalEndsIt(), 0);
   EXPECT_TRUE(quit.Requested());
 }
 
