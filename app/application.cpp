@@ -144,7 +144,9 @@ QuitOnSignals::QuitOnSignals() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Not restarted: a call that blocks on the main thread is interrupted, so
+  // that the loop sees the signal and the run ends.
+  action.sa_flags = 0;
   ::sigaction(SIGTERM, &action, &g_previous_term);
   // A shell starts background jobs with SIGINT ignored, so that Ctrl-C in the
   // terminal leaves them running; that choice stands.
@@ -297,6 +299,9 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     // A signal or the end of the run during a start-up report ended only
     // that report's loop.
     if (!quit_on_signals.Requested() && !window.endReached()) status = app.exec();
+    // An unattended run whose input never opened observed nothing: its
+    // script must not take it for a night's work.
+    if (status == 0 && unattended && !window.capture().EverOpened()) status = 1;
     const KeptSettings kept_now = window.keptState();
     window.shutDown();
     if (settings_path) {

@@ -424,7 +424,8 @@ Unattended observation (each off unless asked for, or kept by the window):
                    auto-save names and the log in UTC instead of local time
                    (and --start is then UTC)
   --duration S     (window, headless) end the program after S seconds, as
-                   Quit does
+                   Quit does. A run with --duration, --autosave or --log
+                   whose input never opened ends with exit status 1
   --on-save COMMAND
                    after each auto-saved picture run COMMAND with the
                    picture's path added as its last argument (with --plots,
@@ -453,7 +454,10 @@ partial picture written. Once a minute it writes a status line on standard
 error: the time, the refined peak, its level, the noise floor, the pictures
 saved and the input samples lost. A sound card that stops is said so once and
 opened again every 5 seconds for 2 minutes, then once a minute, silently (the
-sound libraries' messages too); the gap is told when the capture resumes.
+sound libraries' messages too); the gap is told when the capture resumes. A
+recording given with --input ends the run when it has played, as --duration
+would. The exit status is 1 when a picture or a log row could not be written,
+or when the input never opened.
   --rate HZ      (headless, render) the calibrated sample rate, 4000 to 16000:
                  what the card's nominal 8000 samples a second really are
                  (default: the rate entered in Setup for headless runs, 8000

@@ -53,6 +53,11 @@ class CaptureReports : public CaptureObserver {
     last_told_ = now;
     err_ << "vennoscope: " << total << " input samples lost: the program fell behind the input\n";
   }
+  // A recording played to its end ends the run, its last samples delivered.
+  void InputEnded() override {
+    err_ << "vennoscope: the input has ended\n";
+    QCoreApplication::exit(0);
+  }
   int Errors() const { return errors_; }
   std::uint64_t Lost() const { return lost_; }
 
@@ -264,5 +269,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   display.Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
   err << StatusLine(clock, display, reports.Lost()) << "\n";
+  // As a render: a run that lost a picture or a log row, or never had its
+  // input, did not do what it was asked.
+  if (display.OutputFailed() || !capture.EverOpened()) status = 1;
   return status;
 }

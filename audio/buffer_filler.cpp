@@ -68,6 +68,11 @@ void BufferFiller::Fail(std::string_view text) {
   wakeup_.Signal();
 }
 
+void BufferFiller::End() {
+  ended_.store(true, std::memory_order_release);
+  wakeup_.Signal();
+}
+
 CaptureBuffer* BufferFiller::TakeCurrent() {
   CaptureBuffer* buffer = current_;
   if (buffer) buffer->bytesRecorded = static_cast<std::uint32_t>(used_ * 2);

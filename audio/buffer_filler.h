@@ -36,12 +36,20 @@ class BufferFiller {
   // The device has stopped for good; the user-interface thread closes the
   // capture and shows text. The first failure of an open counts.
   void Fail(std::string_view text);
+  // The source has come to its end (a recording played out), after its last
+  // samples were handed over: nothing more will come, and nothing went wrong.
+  void End();
 
   // Program side, once the device has stopped: the buffer it was filling.
   CaptureBuffer* TakeCurrent();
-  // Before an open: forget the failure of the last one.
-  void ClearFailure() { failure_.store(kNoFailure, std::memory_order_relaxed); }
+  // Before an open: forget the failure and the end of the last one.
+  void ClearFailure() {
+    failure_.store(kNoFailure, std::memory_order_relaxed);
+    ended_.store(false, std::memory_order_relaxed);
+  }
   bool Failed() const { return failure_.load(std::memory_order_acquire) == kFailureWritten; }
+  // Every buffer the source filled was handed over before this turns true.
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
   std::string FailureText() const;
   std::uint64_t SamplesLost() const { return lost_.load(std::memory_order_relaxed); }
 
@@ -60,5 +68,6 @@ class BufferFiller {
   bool losing_ = false;
   std::atomic<std::uint64_t> lost_{0};
   std::atomic<int> failure_{kNoFailure};
+  std::atomic<bool> ended_{false};
   std::array<char, 256> failure_text_{};
 };

@@ -26,6 +26,7 @@ void Capture::Open(std::int32_t device_index, Extended sample_rate) {
   if (device_index < 0) throw std::out_of_range("Range check error");
 
   filler_.ClearFailure();
+  end_told_ = false;
   CaptureBackend& backend = Backend();
   backend.SetQuiet(retrying_);
   CaptureOpenResult result = backend.Open(device_index, format_, filler_);
@@ -105,7 +106,12 @@ int Capture::DeliverBuffers(SampleSink& sink) {
   }
 
   ReportLosses();
-  if (IsOpen() && filler_.Failed()) LoseDevice(filler_.FailureText());
+  if (IsOpen() && filler_.Failed()) {
+    LoseDevice(filler_.FailureText());
+  } else if (IsOpen() && !end_told_ && filler_.Ended() && filled_.Size() == 0) {
+    end_told_ = true;
+    if (observer_) observer_->InputEnded();
+  }
   return delivered;
 }
 

@@ -60,6 +60,8 @@ class Capture {
   void Close();
 
   bool IsOpen() const { return handle_ != 0; }
+  // Whether any open has succeeded yet.
+  bool EverOpened() const { return last_handle_ != 0; }
   CaptureHandle Handle() const { return handle_; }
 
   // Feeds the recorded samples of one buffer to the sink, in order, and hands
@@ -73,8 +75,9 @@ class Capture {
 
   // The user-interface thread's side: takes the filled buffers (at most 64 a
   // call, so that a fast device cannot hold the thread), runs DeliverBuffer
-  // for each into the sink, reports lost samples, and closes a device that
-  // failed. Returns how many buffers were delivered.
+  // for each into the sink, reports lost samples, closes a device that
+  // failed, and tells the observer when the input has ended and all it gave
+  // is delivered. Returns how many buffers were delivered.
   int DeliverBuffers(SampleSink& sink);
 
   // The watchdog, every second or so: see kSilentDeviceLimit.
@@ -131,6 +134,7 @@ class Capture {
   CaptureHandle handle_ = 0;
   CaptureHandle last_handle_ = 0;
   std::uint64_t reported_lost_ = 0;
+  bool end_told_ = false;
   std::chrono::steady_clock::time_point last_delivery_;
   bool delivering_ = false;
   bool retrying_ = false;

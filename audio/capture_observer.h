@@ -12,4 +12,7 @@ class CaptureObserver {
   virtual void ErrorBox(const std::string& text) = 0;
   // Samples lost so far in this run because the device found no free buffer.
   virtual void SamplesLost(std::uint64_t total) = 0;
+  // The input came to its end (a recording played out) and every sample it
+  // gave has been delivered; the capture stays open and silent. Once an open.
+  virtual void InputEnded() {}
 };

@@ -52,7 +52,11 @@ bool PacedDevice::Produce() {
     if (got < asked) {
       filler_.Flush();
       const std::string error = source_.Error();
-      if (!error.empty()) filler_.Fail(error);
+      if (error.empty()) {
+        filler_.End();
+      } else {
+        filler_.Fail(error);
+      }
       return false;
     }
     wanted -= got;

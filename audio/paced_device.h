@@ -25,7 +25,8 @@ class PacedSource {
 // Plays a source in real time as a sound card would: 64 ms of frames every
 // 64 ms (a buffer of one channel) on a thread of its own, against deadlines counted from the start
 // so that it keeps time over hours. When no buffer is free the samples are lost. At the end of the
-// source it falls silent and stays open; a source that fails stops the capture with its error.
+// source it falls silent and stays open, and tells the capture it has ended; a source that fails
+// stops the capture with its error.
 class PacedDevice final : public CaptureDevice {
  public:
   static constexpr std::chrono::milliseconds kPeriod{64};

@@ -284,7 +284,9 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path, 
   impl->name = QuotedName(path);
   const std::string& name = impl->name;
 
-  impl->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO with no writer (or a device) cannot hold the
+  // open; only a regular file is read, which never blocks.
+  impl->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
   if (impl->fd < 0 || fstat(impl->fd, &st) != 0) {
     error = "Cannot open " + name + ": " + std::strerror(errno);
@@ -294,16 +296,18 @@ std::unique_ptr<RecordingReader> RecordingReader::Open(const std::string& path, 
     error = "Cannot open " + name + ": " + std::strerror(EISDIR);
     return nullptr;
   }
-  if (S_ISREG(st.st_mode) && st.st_size == 0) {
+  if (!S_ISREG(st.st_mode)) {
+    error = name + " is not a regular file";
+    return nullptr;
+  }
+  if (st.st_size == 0) {
     error = name + " is an empty file";
     return nullptr;
   }
-  const WaveHeader header = S_ISREG(st.st_mode)
-                                ? PeekWaveHeader(impl->fd, static_cast<std::uint64_t>(st.st_size))
-                                : WaveHeader{};
+  const WaveHeader header = PeekWaveHeader(impl->fd, static_cast<std::uint64_t>(st.st_size));
 
   const std::int64_t oversize_bytes =
-      S_ISREG(st.st_mode) && header.has_data
+      header.has_data
           ? OversizeDataBytes(header.data_bytes, header.data_offset, std::uint64_t(st.st_size))
           : -1;
   if (oversize_bytes >= 0) impl->oversize.fd = fcntl(impl->fd, F_DUPFD_CLOEXEC, 0);

@@ -16,7 +16,9 @@ class RecordingReader {
 
   // Opens path; on failure returns null and sets error to one clear line
   // ("Cannot open rec.wav: No such file or directory", "rec.txt is not a
-  // recording libsndfile can read", "rec.wav holds no samples", ...).
+  // recording libsndfile can read", "rec.wav holds no samples", ...). Only a
+  // regular file is read: a FIFO or a device, which could keep the caller
+  // waiting, is refused at once ("feed is not a regular file").
   // channel 1 reads the first channel, 2 the second ("rec.wav has one
   // channel: there is no channel 2").
   static std::unique_ptr<RecordingReader> Open(const std::string& path, std::string& error,

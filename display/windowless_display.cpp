@@ -49,7 +49,7 @@ void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
       log_failure_told_ = false;
     } else if (!log_failure_told_) {
       log_failure_told_ = true;
-      if (failed_) failed_(peak_log_->Failure());
+      Failed(peak_log_->Failure());
     }
   }
   if (auto_save_) {
@@ -60,7 +60,7 @@ void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
 
 void WindowlessDisplay::NoteAutoSave(int written_before,
                                      const std::optional<std::string>& failure) {
-  if (failure && failed_) failed_(*failure);
+  if (failure) Failed(*failure);
   pictures_written_ = auto_save_->PicturesWritten();
   if (pictures_written_ != written_before && picture_saved_)
     picture_saved_(auto_save_->LastFile(), auto_save_->LastPlotFile());
@@ -75,7 +75,12 @@ void WindowlessDisplay::Finish() {
   if (peak_log_) {
     const bool failed_before = !peak_log_->Failure().empty();
     std::string error;
-    if (!peak_log_->Close(error) && !failed_before && failed_) failed_(error);
+    if (!peak_log_->Close(error) && !failed_before) Failed(error);
     peak_log_.reset();
   }
+}
+
+void WindowlessDisplay::Failed(const std::string& text) {
+  output_failed_ = true;
+  if (failed_) failed_(text);
 }

@@ -58,6 +58,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void Finish();
 
   int PicturesWritten() const { return pictures_written_; }
+  // True once a picture or a log row could not be written.
+  bool OutputFailed() const { return output_failed_; }
   // The last column's entry, once one was drawn.
   const std::optional<PeakLogEntry>& LastColumn() const { return last_column_; }
 
@@ -76,6 +78,7 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
 
  private:
   void NoteAutoSave(int written_before, const std::optional<std::string>& failure);
+  void Failed(const std::string& text);
 
   const LocaleTexts& locale_;
   Receiver receiver_;
@@ -88,6 +91,7 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   std::unique_ptr<PeakLog> peak_log_;
   bool log_failure_told_ = false;
   int pictures_written_ = 0;
+  bool output_failed_ = false;
   std::optional<PeakLogEntry> last_column_;
   std::unique_ptr<ReferenceReceiver> reference_;
   std::optional<ReferenceReading> last_reference_;

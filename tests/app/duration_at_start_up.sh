@@ -1,7 +1,8 @@
 #!/bin/sh
 # The whole program, as an unattended run starts it: a device that will not
 # open shows its report at start-up, with nobody there to press OK. The run
-# must still end when its duration is up, with the settings kept as read.
+# must still end when its duration is up, with the settings kept as read, and
+# say by its exit status that it observed nothing.
 # A copy of the program keeps the settings file away from the build's own.
 set -eu
 # The sound libraries the program loads leak a little and are unloaded before
@@ -16,8 +17,8 @@ cp "$folder/VENNOS.INI" "$folder/expected"
 
 status=0
 QT_QPA_PLATFORM=offscreen timeout 60 "$folder/vennoscope" --duration 1 2>"$folder/errors" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "vennoscope --duration 1 ended with status $status (124: still running after 60 s)"
+if [ "$status" -ne 1 ]; then
+  echo "vennoscope --duration 1 ended with status $status, not 1 (124: still running after 60 s)"
   cat "$folder/errors"
   exit 1
 fi

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,21 +60,45 @@ TEST(OrderedWorkersTest, ATasksFailureIsThrownWhereItsResultIsTaken) {
   EXPECT_THROW(workers.WaitOldest(), std::runtime_error);
 }
 
+// True while the thread sleeps in the kernel: here, in the destructor's wait
+// for the running task, whatever the machine's speed.
+bool Sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
 // A render stopped by a signal leaves tasks behind: those not started are
 // dropped, the running one is waited for, and nothing hangs.
 TEST(OrderedWorkersTest, StoppingDropsTasksNotStartedAndWaitsForTheRunningOnes) {
   std::atomic<int> ran{0};
   std::atomic<bool> started{false};
-  {
-    OrderedWorkers workers(1);
-    workers.Submit([&] {
-      started = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ++ran;
-    });
-    for (int i = 0; i < 10; ++i) workers.Submit([&] { ++ran; });
-    while (!started) std::this_thread::yield();
-  }
+  std::atomic<bool> release{false};
+  auto workers = std::make_unique<OrderedWorkers>(1);
+  workers->Submit([&] {
+    started = true;
+    while (!release) std::this_thread::yield();
+    ++ran;
+  });
+  for (int i = 0; i < 10; ++i) workers->Submit([&] { ++ran; });
+  while (!started) std::this_thread::yield();
+
+  std::atomic<pid_t> stopping{0};
+  std::atomic<bool> stopped{false};
+  bool waited = false;
+  std::thread stopper([&] {
+    stopping = ::gettid();
+    workers.reset();
+    waited = ran == 1;
+    stopped = true;
+  });
+  while (stopping == 0) std::this_thread::yield();
+  // The running task ends only once the stop has dropped the others.
+  while (!Sleeping(stopping) && !stopped) std::this_thread::yield();
+  release = true;
+  stopper.join();
+  EXPECT_TRUE(waited) << "the stop did not wait for the running task";
   EXPECT_EQ(ran, 1);
 }
 

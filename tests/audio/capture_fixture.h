@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,13 @@ class RecordingObserver final : public CaptureObserver {
  public:
   void ErrorBox(const std::string& text) override { boxes.push_back(text); }
   void SamplesLost(std::uint64_t total) override { lost_reports.push_back(total); }
+  // The samples delivered by the time each end was told.
+  void InputEnded() override { ends.push_back(delivered ? delivered() : 0); }
 
   std::vector<std::string> boxes;
   std::vector<std::uint64_t> lost_reports;
+  std::function<std::size_t()> delivered;
+  std::vector<std::size_t> ends;
 };
 
 // A capture as the window has one before it opens it, with the tap

@@ -1,6 +1,7 @@
 #include "audio/recording_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Cannot open {}: No such file or directory"},
         OpenErrorCase{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); },
                       "Cannot open {}: Is a directory"},
+        // Neither may keep the caller waiting for a writer or for ever.
+        OpenErrorCase{"FifoWithoutWriter", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+                      "{} is not a regular file"},
+        OpenErrorCase{"LinkToADevice",
+                      [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+                      "{} is not a regular file"},
         OpenErrorCase{"ZeroBytes", [](const std::string& p) { WriteText(p, ""); },
                       "{} is an empty file"},
         OpenErrorCase{"Text", [](const std::string& p) { WriteText(p, "f,level\n1000.25,-3\n"); },

@@ -85,15 +85,18 @@ class ReplayTest : public CaptureTest {
   BrokenBackend broken_;
 };
 
-TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
+TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilentAndSaysItHasEnded) {
   EXPECT_EQ(capture.DeviceNames(),
             std::vector<std::string>{"Replay of " + path_.filename().string()});
   CapturePump pump(capture, tap);
+  observer.delivered = [this] { return TappedSamples().size(); };
   const auto start = Clock::now();
   Open();
   ASSERT_TRUE(capture.IsOpen());
 
-  ASSERT_TRUE(RunEventLoopUntil([&] { return TappedSamples().size() >= file_.size(); }));
+  // Told once, with every sample of the file delivered by then.
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !observer.ends.empty(); }));
+  EXPECT_EQ(observer.ends, std::vector<std::size_t>{file_.size()});
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
   // Two more periods bring nothing: the capture stays open and silent.
   const auto quiet_until = Clock::now() + 2 * PacedDevice::kPeriod;
@@ -103,6 +106,7 @@ TEST_F(ReplayTest, PlaysTheFileInRealTimeThenFallsSilent) {
   EXPECT_EQ(TickPositions(), EveryTick(file_.size()));
   EXPECT_TRUE(capture.IsOpen());
   EXPECT_TRUE(observer.boxes.empty());
+  EXPECT_EQ(observer.ends.size(), 1u);
 }
 
 TEST_F(ReplayTest, GoesOnWhereItStoppedAfterACloseAndReopen) {
@@ -126,6 +130,8 @@ TEST_F(ReplayTest, ReadErrorPartWayStopsTheCaptureAndSaysWhy) {
   EXPECT_FALSE(capture.IsOpen());
   RunEventLoopUntil([this] { return DeliverBuffers() == 0; });
   EXPECT_EQ(TappedSamples(), broken_.source.samples);
+  // A failure is no end: the run is not to take it for a whole recording.
+  EXPECT_TRUE(observer.ends.empty());
 }
 
 // Two channels, as a reference on the second takes them: whole frames, in

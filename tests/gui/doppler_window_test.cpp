@@ -6,8 +6,10 @@
 #include <QChartView>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <cmath>
 
@@ -40,6 +42,15 @@ class DopplerWindowTest : public testing::Test {
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     window_.fitAll();
+  }
+
+  // Returns after the window's next refresh, which fits the view to new
+  // points when it follows them.
+  void WaitForRefresh() {
+    auto* refresh = window_.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(refresh, nullptr);
+    QSignalSpy refreshed(refresh, &QTimer::timeout);
+    ASSERT_TRUE(refreshed.wait(10000));
   }
 
   double TimeSpan() const { return window_.timeAxis()->max() - window_.timeAxis()->min(); }
@@ -100,7 +111,7 @@ TEST_F(DopplerWindowTest, ZoomsPansAndFitsAgain) {
   // New points do not move a view the user chose.
   const double chosen = window_.timeAxis()->min();
   window_.addPoint(AtPlusOne(8, 1), 1001);
-  QTest::qWait(700);
+  WaitForRefresh();
   EXPECT_EQ(window_.timeAxis()->min(), chosen);
 
   QTest::keyClick(&window_, Qt::Key_Home);
@@ -108,7 +119,7 @@ TEST_F(DopplerWindowTest, ZoomsPansAndFitsAgain) {
   EXPECT_NEAR(TimeSpan(), 7'260'000, 1280);
   // Following again: the next point widens the view after the refresh.
   window_.addPoint(AtPlusOne(8, 2), 1001);
-  QTest::qWait(700);
+  WaitForRefresh();
   EXPECT_NEAR(TimeSpan(), 7'320'000, 1280);
 }
 

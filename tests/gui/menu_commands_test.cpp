@@ -1,5 +1,7 @@
 // The menu commands: save, copy, help and about; errors in handlers; ending.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,8 +16,11 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "app/application.h"
 #include "display/dopplergram_plot.h"
@@ -245,20 +250,53 @@ class SigintDisposition {
   struct sigaction previous_ {};
 };
 
+// The message loop's status: 0 when a signal ended it; the timer is only a
+// safety net should the signal go unseen.
+int RunLoopUntilASignalEndsIt() {
+  QTimer unseen;
+  unseen.setSingleShot(true);
+  QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  unseen.start(10000);
+  return QCoreApplication::exec();
+}
+
 TEST(QuitOnSignalsTest, TermAndIntEndTheMessageLoopLikeQuit) {
   const SigintDisposition interactive(SIG_DFL);
   for (const int signal_number : {SIGTERM, SIGINT}) {
     QuitOnSignals quit;
     EXPECT_FALSE(quit.Requested());
     QTimer::singleShot(0, [signal_number] { std::raise(signal_number); });
-    // Only a safety net should the signal go unseen.
-    QTimer unseen;
-    unseen.setSingleShot(true);
-    QObject::connect(&unseen, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    unseen.start(10000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(RunLoopUntilASignalEndsIt(), 0);
     EXPECT_TRUE(quit.Requested());
   }
+}
+
+// Whatever the main thread is blocked in (an open that waits for a writer),
+// the signal must reach the loop. The signal is sent until the call returns,
+// so that it is met wherever the main thread is when the first one comes.
+TEST(QuitOnSignalsTest, ASignalInterruptsACallThatBlocksTheMainThread) {
+  QuitOnSignals quit;
+  int never_written[2];
+  ASSERT_EQ(::pipe(never_written), 0);
+  const pthread_t main_thread = ::pthread_self();
+  std::atomic<bool> returned{false};
+  std::thread sender([&] {
+    while (!returned) {
+      ::pthread_kill(main_thread, SIGTERM);
+      std::this_thread::yield();
+    }
+  });
+  char byte = 0;
+  const ssize_t got = ::read(never_written[0], &byte, 1);
+  const int error = errno;
+  returned = true;
+  sender.join();
+  ::close(never_written[0]);
+  ::close(never_written[1]);
+  EXPECT_EQ(got, -1);
+  EXPECT_EQ(error, EINTR);
+  EXPECT_EQ(RunLoopUntilASignalEndsIt(), 0);
+  EXPECT_TRUE(quit.Requested());
 }
 
 TEST(QuitOnSignalsTest, AnIgnoredSigintStaysIgnored) {

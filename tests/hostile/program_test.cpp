@@ -34,6 +34,13 @@ using namespace std::chrono_literals;
 // Longer than any case needs by far: a run still going then has hung.
 constexpr auto kHung = 60s;
 
+// A signal sent once the run shows the state it is meant to meet: when
+// ready, given the folder and the lines on standard error so far, says so.
+struct SignalWhen {
+  int signal = SIGTERM;
+  std::function<bool(const PlantedFolder& folder, const std::vector<std::string>& lines)> ready;
+};
+
 struct Outcome {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   bool hung = false;
@@ -42,10 +49,11 @@ struct Outcome {
 
 // Runs the program as a user would, on the offscreen platform, with its
 // configuration folder, home and runtime folder in the case's folder. A
-// signal may be sent after a while; a run that goes on past kHung is killed.
-Outcome RunProgram(
-    const std::string& program, const std::vector<std::string>& args, const PlantedFolder& folder,
-    std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = std::nullopt) {
+// signal may be sent once the run is ready for it; a run that goes on past
+// kHung is killed.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const PlantedFolder& folder,
+                   const std::optional<SignalWhen>& signal = std::nullopt) {
   Outcome outcome;
   PlantedFolder scratch;  // standard error goes here, outside what is compared
   const std::string errors = scratch.Path("errors");
@@ -95,8 +103,8 @@ Outcome RunProgram(
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     const auto now = std::chrono::steady_clock::now();
-    if (signal_after && !signalled && now - start >= signal_after->second) {
-      ::kill(child, signal_after->first);
+    if (signal && !signalled && signal->ready(folder, TextLines(ReadBytes(errors)))) {
+      ::kill(child, signal->signal);
       signalled = true;
     }
     if (now - start > kHung) {
@@ -128,6 +136,54 @@ void Wav(const std::string& path, int seconds, int rate = 8000) {
   WriteRecording(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, std::span<const double>(samples));
 }
 
+std::string WithFolder(std::string text, const std::string& folder) {
+  for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos; at += folder.size())
+    text.replace(at, 1, folder);
+  return text;
+}
+
+// 16-bit silence after a second of tone, claiming nearly 4 GB of samples (74
+// hours) without taking the room: no machine renders it while a test looks.
+std::optional<std::string> LongRecording(const std::string& path) {
+  Wav(path, 1);
+  constexpr std::uint32_t kDataBytes = 0xFFFF0000u;
+  PatchLittleEndian(path, 4, kDataBytes + 36, 4);
+  PatchLittleEndian(path, 40, kDataBytes, 4);
+  std::error_code error;
+  fs::resize_file(path, 44 + std::uintmax_t(kDataBytes), error);
+  if (error) return "the folder holds no file of 4 GB: " + error.message();
+  return std::nullopt;
+}
+
+// What shows that a run is under way with its signal handling in place.
+SignalWhen WhenSaid(int signal, std::string line) {
+  return {signal, [line](const PlantedFolder& folder, const std::vector<std::string>& lines) {
+            const std::string expected = WithFolder(line, folder.Root().string());
+            return std::find(lines.begin(), lines.end(), expected) != lines.end();
+          }};
+}
+
+// The window's log is written row by row: a row is a column drawn in its loop.
+SignalWhen WhenLogged(int signal, std::string log) {
+  return {signal, [log](const PlantedFolder& folder, const std::vector<std::string>&) {
+            return TextLines(ReadBytes(folder.Path(log))).size() >= 2;
+          }};
+}
+
+// A render's CSV temporary gets its first bytes once the rows no longer fit
+// its buffer, in the loop over the samples.
+SignalWhen WhenRenderWrites(int signal, std::string prefix) {
+  return {signal, [prefix](const PlantedFolder& folder, const std::vector<std::string>&) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(folder.Root(), error)) {
+              if (entry.path().filename().string().starts_with("." + prefix + "-peaks.csv.") &&
+                  entry.file_size(error) > 0)
+                return true;
+            }
+            return false;
+          }};
+}
+
 // One hostile case for the whole program: what it plants and the command
 // line it then gives, and what must come of it.
 struct ProgramCase {
@@ -146,7 +202,7 @@ struct ProgramCase {
   // Whether a run that does not open the sound card may say so (device 0 is
   // whatever this machine has).
   bool sound_card_may_fail = false;
-  std::optional<std::pair<int, std::chrono::milliseconds>> signal = std::nullopt;
+  std::optional<SignalWhen> signal = std::nullopt;
   std::function<std::optional<std::string>(PlantedFolder& folder)> prepare = nullptr;
   std::function<void(const PlantedFolder& folder)> check = nullptr;
 };
@@ -168,12 +224,6 @@ std::string TerminalControlIn(const std::string& line) {
   return {};
 }
 
-std::string WithFolder(std::string text, const std::string& folder) {
-  for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos; at += folder.size())
-    text.replace(at, 1, folder);
-  return text;
-}
-
 class ProgramTest : public testing::TestWithParam<ProgramCase> {
  protected:
   PlantedFolder folder_;
@@ -192,16 +242,21 @@ TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
 
   const Outcome outcome = RunProgram(program, args, folder_, c.signal);
   ASSERT_FALSE(outcome.hung) << "still running after " << kHung.count() << " s";
-  EXPECT_EQ(outcome.status, c.status);
   for (const std::string& line : outcome.lines)
     EXPECT_EQ(TerminalControlIn(line), "") << testing::PrintToString(line);
 
   std::vector<std::string> ours;
+  bool sound_card_failed = false;
   for (const std::string& line : outcome.lines) {
     if (!line.starts_with("Vennoscope: ") && !line.starts_with("vennoscope: ")) continue;
-    if (c.sound_card_may_fail && line.starts_with("Vennoscope: SOUNDCARD: ")) continue;
+    if (c.sound_card_may_fail && line.starts_with("Vennoscope: SOUNDCARD: ")) {
+      sound_card_failed = true;
+      continue;
+    }
     ours.push_back(line);
   }
+  // A run that never had its input observed nothing, and says so by its status.
+  EXPECT_EQ(outcome.status, sound_card_failed ? 1 : c.status);
   std::vector<std::string> expected;
   for (const std::string& message : c.messages) expected.push_back(WithFolder(message, root));
   ASSERT_EQ(ours.size(), expected.size()) << testing::PrintToString(outcome.lines);
@@ -253,12 +308,66 @@ const ProgramCase kCases[] = {
          },
      .status = 1,
      .messages = {"Vennoscope: %/rate0.wav has a sample rate of 0 Hz, outside 1000 to 768000 Hz"}},
-    {.name = "ASoundCardThatWillNotOpenIsToldAndTheRunEndsOnTime",
+    // A FIFO with no writer would hold the open for ever: refused at once.
+    {.name = "AFifoAsTheInputOfAHeadlessRun",
+     .plant =
+         [](PlantedFolder& folder) {
+           EXPECT_EQ(::mkfifo(folder.Path("f").c_str(), 0600), 0);
+           return std::vector<std::string>{"--headless", "--input", "%/f", "--log", "%/x.csv",
+                                           "--duration", "3"};
+         },
+     .status = 1,
+     .messages = {"vennoscope: %/f is not a regular file"},
+     .changed = {"x.csv"}},
+    {.name = "AFifoAsTheInputOfTheWindow",
+     .plant =
+         [](PlantedFolder& folder) {
+           EXPECT_EQ(::mkfifo(folder.Path("f").c_str(), 0600), 0);
+           return std::vector<std::string>{"--input", "%/f", "--duration", "3"};
+         },
+     .status = 1,
+     .messages = {"Vennoscope: %/f is not a regular file"}},
+    {.name = "AFifoToRender",
+     .plant =
+         [](PlantedFolder& folder) {
+           EXPECT_EQ(::mkfifo(folder.Path("f").c_str(), 0600), 0);
+           return std::vector<std::string>{"--render", "%/f", "--out", "%/out"};
+         },
+     .status = 2,
+     .messages = {"vennoscope: %/f is not a regular file"}},
+    // A replay ends with its recording, the last picture written.
+    {.name = "AHeadlessReplayEndsWithTheRecording",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("rec.wav"), 3);
+           fs::create_directory(folder.Path("pictures"));
+           return std::vector<std::string>{"--headless", "--input", "%/rec.wav", "--autosave",
+                                           "%/pictures", "--log", "%/peaks.csv"};
+         },
+     .messages = {"vennoscope: the input has ended", "vennoscope: status *"},
+     .changed = {"pictures/*", "peaks.csv"},
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_FALSE(fs::is_empty(folder.Path("pictures")));
+           EXPECT_GT(TextLines(ReadBytes(folder.Path("peaks.csv"))).size(), 2u);
+         }},
+    // As a render: pictures that could not be written fail the run.
+    {.name = "AHeadlessRunWhosePicturesFindNoRoomFails",
+     .plant =
+         [](PlantedFolder&) {
+           return std::vector<std::string>{"--headless", "--demo", "--autosave", "%/pictures",
+                                           "--duration", "2"};
+         },
+     .status = 1,
+     .messages = {"vennoscope: Cannot write %/pictures/*", "vennoscope: status *"},
+     .prepare = [](PlantedFolder& folder) { return folder.MountSmall("pictures", 16, false); }},
+    {.name = "ASoundCardThatWillNotOpenIsToldAndTheRunEndsOnTimeAsAFailure",
      .plant =
          [](PlantedFolder& folder) {
            WriteBytes(folder.Path("bin/VENNOS.INI"), kBadDevice);
            return std::vector<std::string>{"--duration", "1"};
          },
+     .status = 1,
      .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"bin/vennoscope.conf"}},
     // The settings file: never waited for, never read whole when it is no file.
@@ -367,6 +476,7 @@ const ProgramCase kCases[] = {
          [](PlantedFolder&) {
            return std::vector<std::string>{"--duration", "1"};
          },
+     .status = 1,
      .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"config*"},
      .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
@@ -393,11 +503,11 @@ const ProgramCase kCases[] = {
      .plant =
          [](PlantedFolder& folder) {
            fs::create_directory(folder.Path("pictures"));
-           return std::vector<std::string>{"--demo", "--autosave", "%/pictures", "--duration",
-                                           "60"};
+           return std::vector<std::string>{"--demo",     "--autosave", "%/pictures", "--log",
+                                           "%/peaks.csv", "--duration", "60"};
          },
-     .changed = {"pictures/*"},
-     .signal = std::make_pair(SIGHUP, 3000ms),
+     .changed = {"pictures/*", "peaks.csv"},
+     .signal = WhenLogged(SIGHUP, "peaks.csv"),
      .check =
          [](const PlantedFolder& folder) { EXPECT_FALSE(fs::is_empty(folder.Path("pictures"))); }},
     {.name = "HangUpWritesTheSettings",
@@ -406,9 +516,10 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("bin/VENNOS.INI"), "8012.5\r\n2147483647\r\n");
            return std::vector<std::string>{"--duration", "60"};
          },
+     .status = 1,
      .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"bin/VENNOS.INI", "bin/vennoscope.conf"},
-     .signal = std::make_pair(SIGHUP, 3000ms),
+     .signal = WhenSaid(SIGHUP, "Vennoscope: SOUNDCARD: Invalid device"),
      .check =
          [](const PlantedFolder& folder) {
            EXPECT_EQ(ReadBytes(folder.Path("bin/VENNOS.INI")), kBadDevice);
@@ -470,14 +581,14 @@ const ProgramCase kCases[] = {
     // A render stopped by a signal leaves nothing of its own behind.
     {.name = "ARenderStoppedBySigtermLeavesNoTemporary",
      .plant =
-         [](PlantedFolder& folder) {
-           Wav(folder.Path("long.wav"), 1800);
+         [](PlantedFolder&) {
            return std::vector<std::string>{"--render", "%/long.wav", "--out", "%/out"};
          },
      .status = 128 + SIGTERM,
      .messages = {"vennoscope: stopped by a signal (Terminated) before the end of the recording; "
                   "no output written"},
-     .signal = std::make_pair(SIGTERM, 1000ms)},
+     .signal = WhenRenderWrites(SIGTERM, "out"),
+     .prepare = [](PlantedFolder& folder) { return LongRecording(folder.Path("long.wav")); }},
     // Whatever a value, a name or a command holds, what the program says of
     // it reaches a terminal as text: still recognisable, on one line, with
     // nothing in it that the terminal would act on.
