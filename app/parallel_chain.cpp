@@ -183,7 +183,7 @@ ParallelChain::~ParallelChain() {
 
 std::size_t ParallelChain::SegmentsAhead(bool two_channels) const {
   // Enough that a worker finds one waiting whenever this thread, which
-  // draws as well, is slower than it; as many as about 32 MB of samples,
+  // draws as well, is slower than it; as many as about 24 MB of samples,
   // spectra and the receivers working on them hold, counting the one drawn,
   // whatever the jobs.
   const std::int64_t channels = two_channels ? 2 : 1;
@@ -198,7 +198,7 @@ std::size_t ParallelChain::SegmentsAhead(bool two_channels) const {
   const std::int64_t segment_bytes =
       channels * (segment_ticks_ * kTickSamples + WarmUpSamples()) * 2 + results + receivers;
   return std::size_t(
-      std::clamp<std::int64_t>((32 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
+      std::clamp<std::int64_t>((24 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
 }
 
 std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* reference_reader,
