@@ -181,6 +181,26 @@ ParallelChain::~ParallelChain() {
   if (reference_ != nullptr) reference_->Radio().SetSpectrumSource(nullptr);
 }
 
+std::size_t ParallelChain::SegmentsAhead(bool two_channels) const {
+  // Enough that a worker finds one waiting whenever this thread, which
+  // draws as well, is slower than it; as many as about 24 MB of samples,
+  // spectra and the receivers working on them hold, counting the one drawn,
+  // whatever the jobs.
+  const std::int64_t channels = two_channels ? 2 : 1;
+  const std::int64_t spectra = reference_ != nullptr ? 2 : 1;
+  const std::int64_t results =
+      front_end_only_
+          ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
+          : spectra * (segment_ticks_ / receiver_.Interval() + 2) *
+                std::int64_t(sizeof(SpectrumLevels));
+  const std::int64_t receivers =
+      std::int64_t(sizeof(Receiver)) + (reference_ != nullptr ? sizeof(ReferenceReceiver) : 0);
+  const std::int64_t segment_bytes =
+      channels * (segment_ticks_ * kTickSamples + WarmUpSamples()) * 2 + results + receivers;
+  return std::size_t(
+      std::clamp<std::int64_t>((24 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
+}
+
 std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* reference_reader,
                                 TickObserver& tick,
                                 const std::function<void(std::int64_t)>& before_tick,
@@ -216,9 +236,12 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
   // The segments given to the workers, oldest first.
   std::deque<std::unique_ptr<Work>> running;
   std::vector<std::unique_ptr<Work>> spare;
-  // This thread is one of the workers, between drawing segments. Declared
-  // after the segments: it waits for its threads before they go.
-  OrderedWorkers workers(jobs_ - 1);
+  const std::size_t ahead = SegmentsAhead(reference_reader != nullptr);
+  // This thread is one of the workers, between drawing segments; no more
+  // threads than segments given out, since the others would only idle (and
+  // each would keep the stack a receiver touched). Declared after the
+  // segments: it waits for its threads before they go.
+  OrderedWorkers workers(std::min(jobs_ - 1, int(ahead) - 1));
   const auto start_next = [&] {
     std::unique_ptr<Work> work;
     if (spare.empty()) {
@@ -268,21 +291,6 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
     workers.Submit([job, &settings] { RunSegment(job->segment, settings, job->spectra); });
     running.push_back(std::move(work));
   };
-
-  // Segments given out ahead of the display: enough that a worker finds one
-  // waiting whenever this thread, which draws as well, is slower than it; as
-  // many as about 32 MB of samples and spectra hold, counting the one drawn.
-  const std::int64_t channels = reference_reader != nullptr ? 2 : 1;
-  const std::int64_t spectra = reference_ != nullptr ? 2 : 1;
-  const std::int64_t results =
-      front_end_only_
-          ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
-          : spectra * (segment_ticks_ / receiver_.Interval() + 2) *
-                std::int64_t(sizeof(SpectrumLevels));
-  const std::int64_t segment_bytes =
-      channels * (segment_ticks_ * kTickSamples + std::int64_t(warm_up)) * 2 + results;
-  const std::size_t ahead = std::size_t(
-      std::clamp<std::int64_t>((32 << 20) / segment_bytes - 1, 2, 4 * std::int64_t(jobs_)));
 
   for (;;) {
     while (!input_ended && running.size() < ahead) start_next();

@@ -85,6 +85,8 @@ class ParallelChain final : public SpectrumSource {
 
   // The samples before a segment its receivers run over first.
   std::int64_t WarmUpSamples() const;
+  // How many segments Run gives out ahead of the display.
+  std::size_t SegmentsAhead(bool two_channels) const;
 
   Receiver& receiver_;
   ReferenceReceiver* reference_;

@@ -20,6 +20,7 @@
 #include "display/auto_save.h"
 #include "display/display_tick.h"
 #include "display/doppler_plot.h"
+#include "display/doppler_track.h"
 #include "display/dopplergram_plot.h"
 #include "display/dopplergram_view.h"
 #include "display/peak_log.h"
@@ -64,14 +65,12 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   std::string CentreFrequencyText() const override { return centre_frequency_text_; }
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
-  // Keeps each column's refined peak for the Doppler plot, room made for
-  // this many columns.
-  void KeepPoints(bool utc, std::size_t columns) {
+  // Keeps each column's refined peak for the Doppler plot.
+  void KeepPoints(bool utc) {
     keep_points_ = true;
     utc_ = utc;
-    points_.reserve(columns);
   }
-  const std::vector<DopplerPoint>& Points() const { return points_; }
+  const DopplerTrack& Track() const { return track_; }
 
   void DopplerColumnDrawn(const LocalTime& time) override {
     PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
@@ -80,7 +79,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
     // With a reference, the plot shows the corrected track, and nothing
     // where the reference was lost.
     if (keep_points_ && (reference_ == nullptr || entry.corrected_peak_hz)) {
-      points_.push_back(
+      track_.Add(
           MakeDopplerPoint(time, entry.corrected_peak_hz.value_or(entry.fine_peak_hz), utc_));
     }
     // A picture that cannot be written is lost alone: the next is tried.
@@ -96,7 +95,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   ReferenceReceiver* reference_ = nullptr;
   bool keep_points_ = false;
   bool utc_ = false;
-  std::vector<DopplerPoint> points_;
+  DopplerTrack track_{DopplerTrack::kExactPoints};
   std::optional<std::string> auto_save_failure_;
   int auto_save_failures_ = 0;
   std::string centre_frequency_text_;
@@ -240,13 +239,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
                                            window, locale);
     if (c.plots) auto_save->WritePlots(c.utc);
   }
-  if (c.plots) {
-    // The recording's length says how many columns come, as a sound card's
-    // nominal 8000 samples a second.
-    const double columns =
-        reader->DurationSeconds() * 8000 / kTickSamples / double(receiver.Interval());
-    window.KeepPoints(c.utc, columns > 0 && columns < 1e8 ? std::size_t(columns) + 1 : 0);
-  }
+  if (c.plots) window.KeepPoints(c.utc);
   std::optional<ReferenceReceiver> reference;
   if (reference_settings) reference.emplace(receiver, *reference_settings);
   window.Attach(&receiver, &spectrum, auto_save.get(), reference ? &*reference : nullptr);
@@ -355,7 +348,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
                         title, c.utc, separator);
     if (auto failure = into_temporary(dopplergram_plot, outputs.DopplergramPlotPath()))
       return fail(*failure);
-    const IndexedBitmap doppler_plot = DopplerPlot(window.Points(), title, c.utc, separator);
+    const IndexedBitmap doppler_plot = DopplerTrackPlot(window.Track(), title, c.utc, separator);
     if (auto failure = into_temporary(doppler_plot, outputs.DopplerPlotPath()))
       return fail(*failure);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/column_times.h"
+#include "display/doppler_track.h"
 #include "display/frequency_scale.h"
 #include "display/plot_texts.h"
 #include "dsp/number_text.h"
@@ -23,8 +24,6 @@ constexpr int kMinRowsPerLabel = 36;
 constexpr int kMinColumnsPerLabel = 90;
 // The narrowest frequency range shown, Hz: a tenth of a millihertz a label.
 constexpr double kNarrowestRange = 0.001;
-// Of the points, the share left out at each end when fitting the range.
-constexpr double kStrayShare = 0.01;
 
 constexpr std::int64_t kSecond = 1000;
 constexpr std::int64_t kMinute = 60 * kSecond;
@@ -83,6 +82,84 @@ void DrawTimeAxis(IndexedBitmap& plot, const DopplerPlotFrame& f, bool utc) {
   }
 }
 
+DopplerPlotFrame PlotFrame(int text_height, FrequencyRange range, std::int64_t first_ms,
+                           std::int64_t last_ms) {
+  DopplerPlotFrame f;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.left = kMargin + kFrequencyLabelsWidth;
+  f.top = kMargin + 3 * (text_height + 2) + 4;
+  f.area_width = kWidth - f.left - 2 * kMargin;
+  f.area_height = kHeight - f.top - kMargin - 2 * (text_height + 2) - kTickLength;
+  f.low_hz = range.low;
+  f.high_hz = range.high;
+  f.first_ms = first_ms;
+  f.last_ms = last_ms;
+  return f;
+}
+
+IndexedBitmap EmptyPlot() {
+  return IndexedBitmap(kWidth, kHeight, {kWhite, kBlack, kGridColour, kTrackColour, kStrayColour});
+}
+
+// The titles, the axes and the frame: all but the points.
+void DrawAxes(IndexedBitmap& plot, const DopplerPlotFrame& f, bool any_points,
+              std::string_view title, bool utc, std::string_view separator) {
+  const int text_height = plot.TextHeight();
+  std::string first_line = "Refined peak frequency";
+  if (any_points) {
+    // The times are in the zone shown already (offset 0): no conversion.
+    first_line +=
+        "  " + SpanText(FromWallMilliseconds(f.first_ms), FromWallMilliseconds(f.last_ms), utc);
+  }
+  plot.TextOut(kMargin, kMargin, first_line);
+  plot.TextOut(kMargin, kMargin + text_height + 2, title);
+  DrawFrequencyAxis(plot, f, separator);
+  if (any_points) DrawTimeAxis(plot, f, utc);
+  FrameArea(plot, f);
+}
+
+// The clusters of a summarised track as dots two pixels wide over the
+// columns their bin's times span: the parts beyond the range (strays) on its
+// edge, or the parts inside it (the track). A cluster with fewer points than
+// rows between its ends gets as many dots as it has points, spread evenly
+// from end to end: joined strays stay dots, not a line.
+void DrawClusters(IndexedBitmap& plot, const DopplerPlotFrame& f, const DopplerTrack& track,
+                  bool strays) {
+  const int last_x = f.left + f.area_width - 2;
+  const int last_y = f.top + f.area_height - 2;
+  plot.SetBrushColor(strays ? kStrayColour : kTrackColour);
+  for (const DopplerTrack::Bin& bin : track.Bins()) {
+    if (bin.clusters == 0) continue;
+    const int x0 = std::min(f.X(bin.first_ms), last_x);
+    const int x1 = std::min(f.X(bin.last_ms), last_x) + 2;
+    const auto rows = [&](int top, int bottom) {
+      plot.FillRect(x0, std::min(top, last_y), x1, std::min(bottom, last_y) + 2);
+    };
+    for (int i = 0; i < bin.clusters; ++i) {
+      const DopplerTrack::Cluster& c = bin.cluster[i];
+      if (strays) {
+        if (c.low < f.low_hz) rows(f.Y(c.low), f.Y(c.low));
+        if (c.high > f.high_hz) rows(f.Y(c.high), f.Y(c.high));
+        continue;
+      }
+      const double low = std::max(c.low, f.low_hz);
+      const double high = std::min(c.high, f.high_hz);
+      if (low > high) continue;
+      const int top = f.Y(high);
+      const int span = f.Y(low) - top;
+      if (c.count > std::uint32_t(span) || c.count < 2) {
+        rows(top, top + span);
+        continue;
+      }
+      for (std::uint32_t k = 0; k < c.count; ++k) {
+        const int y = top + int(std::lround(double(k) * span / double(c.count - 1)));
+        rows(y, y);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 DopplerPoint MakeDopplerPoint(const LocalTime& time, Extended hz, bool utc) {
@@ -102,23 +179,16 @@ int DopplerPlotFrame::Y(double hz) const {
 }
 
 DopplerPlotFrame GetDopplerPlotFrame(std::span<const DopplerPoint> points, int text_height) {
-  DopplerPlotFrame f;
-  f.width = kWidth;
-  f.height = kHeight;
-  f.left = kMargin + kFrequencyLabelsWidth;
-  f.top = kMargin + 3 * (text_height + 2) + 4;
-  f.area_width = kWidth - f.left - 2 * kMargin;
-  f.area_height = kHeight - f.top - kMargin - 2 * (text_height + 2) - kTickLength;
-  const FrequencyRange range = TrackFrequencyRange(points);
-  f.low_hz = range.low;
-  f.high_hz = range.high;
-  if (points.empty()) return f;
+  if (points.empty()) return PlotFrame(text_height, TrackFrequencyRange(points), 0, 0);
   const auto [earliest, latest] = std::minmax_element(
       points.begin(), points.end(),
       [](const DopplerPoint& a, const DopplerPoint& b) { return a.wall_ms < b.wall_ms; });
-  f.first_ms = earliest->wall_ms;
-  f.last_ms = latest->wall_ms;
-  return f;
+  return PlotFrame(text_height, TrackFrequencyRange(points), earliest->wall_ms, latest->wall_ms);
+}
+
+DopplerPlotFrame GetTrackPlotFrame(const DopplerTrack& track, int text_height) {
+  if (track.Exact()) return GetDopplerPlotFrame(track.Points(), text_height);
+  return PlotFrame(text_height, track.Range(), track.FirstMs(), track.LastMs());
 }
 
 FrequencyRange TrackFrequencyRange(std::span<const DopplerPoint> points) {
@@ -133,8 +203,10 @@ FrequencyRange TrackFrequencyRange(std::span<const DopplerPoint> points) {
     std::nth_element(hz.begin(), nth, hz.end());
     return *nth;
   };
-  const double low = at(kStrayShare);
-  const double high = at(1 - kStrayShare);
+  return RangeAround(at(kStrayShare), at(1 - kStrayShare));
+}
+
+FrequencyRange RangeAround(double low, double high) {
   const double middle = (low + high) / 2;
   const double half = std::max((high - low) * 0.55, kNarrowestRange / 2);
   return {middle - half, middle + half};
@@ -166,23 +238,9 @@ std::string TimeLabelText(std::int64_t wall_ms, std::int64_t step) {
 
 IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view title, bool utc,
                           std::string_view separator) {
-  IndexedBitmap plot(kWidth, kHeight, {kWhite, kBlack, kGridColour, kTrackColour, kStrayColour});
-  const int text_height = plot.TextHeight();
-  const DopplerPlotFrame f = GetDopplerPlotFrame(points, text_height);
-
-  std::string first_line = "Refined peak frequency";
-  if (!points.empty()) {
-    // The times are in the zone shown already (offset 0): no conversion.
-    first_line +=
-        "  " + SpanText(FromWallMilliseconds(f.first_ms), FromWallMilliseconds(f.last_ms), utc);
-  }
-  plot.TextOut(kMargin, kMargin, first_line);
-  plot.TextOut(kMargin, kMargin + text_height + 2, title);
-
-  DrawFrequencyAxis(plot, f, separator);
-  if (!points.empty()) DrawTimeAxis(plot, f, utc);
-  FrameArea(plot, f);
-
+  IndexedBitmap plot = EmptyPlot();
+  const DopplerPlotFrame f = GetDopplerPlotFrame(points, plot.TextHeight());
+  DrawAxes(plot, f, !points.empty(), title, utc, separator);
   for (const DopplerPoint& p : points) {
     if (!std::isfinite(p.hz)) continue;
     const bool stray = p.hz < f.low_hz || p.hz > f.high_hz;
@@ -197,5 +255,17 @@ IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view
     plot.MoveTo(x0, y0 + 1);
     plot.LineTo(x0 + 2, y0 + 1);
   }
+  return plot;
+}
+
+IndexedBitmap DopplerTrackPlot(const DopplerTrack& track, std::string_view title, bool utc,
+                               std::string_view separator) {
+  if (track.Exact()) return DopplerPlot(track.Points(), title, utc, separator);
+  IndexedBitmap plot = EmptyPlot();
+  const DopplerPlotFrame f = GetTrackPlotFrame(track, plot.TextHeight());
+  DrawAxes(plot, f, !track.Empty(), title, utc, separator);
+  // The strays first: a grey dot on the edge never hides the track.
+  DrawClusters(plot, f, track, true);
+  DrawClusters(plot, f, track, false);
   return plot;
 }

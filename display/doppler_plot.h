@@ -8,6 +8,8 @@
 #include "display/clock.h"
 #include "picture/indexed_bitmap.h"
 
+class DopplerTrack;
+
 // The refined peak frequency against time, as a picture file: a dot for each
 // dopplergram column on a grid with a frequency axis in hertz and a time axis,
 // under two title lines (what it shows and the span, then the user's title).
@@ -42,6 +44,7 @@ struct DopplerPlotFrame {
 };
 // For text cells of this height (the picture font's).
 DopplerPlotFrame GetDopplerPlotFrame(std::span<const DopplerPoint> points, int text_height);
+DopplerPlotFrame GetTrackPlotFrame(const DopplerTrack& track, int text_height);
 
 // The frequency range that frame shows for these points: the middle 98%
 // with a margin, at least a millihertz wide.
@@ -50,6 +53,10 @@ struct FrequencyRange {
   double high = 1;
 };
 FrequencyRange TrackFrequencyRange(std::span<const DopplerPoint> points);
+// Of the points, the share left out at each end when fitting the range.
+inline constexpr double kStrayShare = 0.01;
+// The range shown for the values at those two shares.
+FrequencyRange RangeAround(double low, double high);
 
 // The time between labels on a time axis of width pixels over span_ms: the
 // shortest round step (1, 2, 5, 10, 15, 30 seconds or minutes, 1, 2, 3, 6,
@@ -60,6 +67,10 @@ std::string TimeLabelText(std::int64_t wall_ms, std::int64_t step);
 
 IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view title, bool utc,
                           std::string_view separator);
+// The same picture while the track keeps its points; from its summary after,
+// each bin's clusters drawn where its times and values put them.
+IndexedBitmap DopplerTrackPlot(const DopplerTrack& track, std::string_view title, bool utc,
+                               std::string_view separator);
 
 inline constexpr Rgb kTrackColour = 0x1F3FBF;
 inline constexpr Rgb kStrayColour = 0x909090;
