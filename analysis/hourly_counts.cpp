@@ -120,9 +120,10 @@ MonthTable HourlyCounts::Month(int year, int month) const {
     for (int h = 0; h < 24; ++h) {
       const std::int64_t hour = first + d * 24 + h;
       int& shown = table.hours[d][h];
-      if (CoveredMs(hour) > 0) {
-        if (Observed(hour)) shown = Count(hour);
+      if (Observed(hour)) {
+        shown = Count(hour);
       } else if (const auto earlier = earlier_.find(hour); earlier != earlier_.end()) {
+        // A restart late in an hour the earlier run observed keeps its count.
         shown = earlier->second;
       }
     }

@@ -52,7 +52,8 @@ class HourlyCounts {
   // Counts a meteor in the hour it started; other kinds are not counted.
   void AddEvent(const MeteorEvent& event);
   // The hours a file of ours for the same month showed (a run restarted
-  // within the month) keep their counts where this run did not observe.
+  // within the month) keep their counts where this run did not observe them
+  // (a part of an hour is not observed).
   void KeepEarlier(const MonthTable& table);
 
   int Count(std::int64_t hour) const;

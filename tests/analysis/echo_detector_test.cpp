@@ -155,9 +155,9 @@ TEST(EchoDetector, FindsEchoesBesideAnAircraft) {
   }
 }
 
-// The figures the issue asks for: echoes of 0.15 to 2 s at 6, 10 and 20 dB
-// in the widest scan, found and falsely counted. Ten and twenty must all be
-// found; six is told for the record.
+// Echoes of 0.15 to 2 s at 6, 10 and 20 dB in the widest scan, found and
+// falsely counted. Ten and twenty must all be found; six is told for the
+// record.
 TEST(EchoDetector, DetectionRateAndFalseCountsBySnr) {
   for (const double snr : {6.0, 10.0, 20.0}) {
     RecordingPlan plan;

@@ -77,7 +77,7 @@ TEST(HourlyCounts, CountsMeteorsInTheHourTheyStartedAndNothingElse) {
   EXPECT_EQ(counts.Count(kTen + 1), 0);
 }
 
-TEST(HourlyCounts, AMonthShowsObservedHoursAndKeepsAnEarlierRunsWhereThisOneWasNot) {
+TEST(HourlyCounts, AMonthShowsObservedHoursAndKeepsAnEarlierRunsWhereThisOneDidNotObserve) {
   HourlyCounts counts;
   counts.AddCapture(kTenMs, kTenMs + kMillisecondsPerHour);              // 10h observed
   counts.AddCapture(kTenMs + kMillisecondsPerHour, kTenMs + 5'400'000);  // 11h half
@@ -93,16 +93,16 @@ TEST(HourlyCounts, AMonthShowsObservedHoursAndKeepsAnEarlierRunsWhereThisOneWasN
   earlier.month = 1;
   earlier.hours[0][9] = 7;   // 09h: not observed by this run, kept
   earlier.hours[0][10] = 4;  // 10h: this run observed it, its count wins
-  earlier.hours[0][11] = 6;  // 11h: this run covered half of it: not observed
+  earlier.hours[0][11] = 6;  // 11h: this run covered only half of it, kept
   counts.KeepEarlier(earlier);
 
   const MonthTable table = counts.Month(2027, 1);
   EXPECT_EQ(table.days, 31);
   EXPECT_EQ(table.hours[0][9], 7);
   EXPECT_EQ(table.hours[0][10], 2);
-  EXPECT_EQ(table.hours[0][11], MonthTable::kNotObserved);
+  EXPECT_EQ(table.hours[0][11], 6);
   EXPECT_EQ(table.hours[0][12], MonthTable::kNotObserved);
-  EXPECT_EQ(table.Total(), 9);
+  EXPECT_EQ(table.Total(), 15);
 }
 
 TEST(HourlyCounts, EqualTheMeteorsOfTheEventLogAcrossTheEndOfAMonth) {
