@@ -1,7 +1,5 @@
 #include "display/column_times.h"
 
-#include <chrono>
-
 #include "dsp/receiver.h"
 
 ColumnSettings ColumnSettingsOf(const Receiver& receiver) {
@@ -29,29 +27,6 @@ bool ColumnTimes::SettingsUniform() const {
     if (!(At(i).settings == At(0).settings)) return false;
   }
   return true;
-}
-
-std::int64_t WallMilliseconds(const LocalTime& t) {
-  using namespace std::chrono;
-  const sys_days day{year(t.year) / month(unsigned(t.month)) / std::chrono::day(unsigned(t.day))};
-  return std::int64_t{day.time_since_epoch().count()} * kMillisecondsPerDay + t.MillisecondOfDay();
-}
-
-LocalTime FromWallMilliseconds(std::int64_t wall_ms) {
-  using namespace std::chrono;
-  const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(wall_ms)));
-  const year_month_day date(day);
-  const std::int64_t ms =
-      wall_ms - std::int64_t{day.time_since_epoch().count()} * kMillisecondsPerDay;
-  LocalTime t;
-  t.year = int(date.year());
-  t.month = int(unsigned(date.month()));
-  t.day = int(unsigned(date.day()));
-  t.hour = int(ms / 3'600'000);
-  t.minute = int(ms / 60'000 % 60);
-  t.second = int(ms / 1000 % 60);
-  t.millisecond = int(ms % 1000);
-  return t;
 }
 
 LocalTime InZone(const LocalTime& time, bool utc) {

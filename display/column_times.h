@@ -62,18 +62,12 @@ class ColumnTimes {
   std::optional<LocalTime> before_first_;
 };
 
-// Milliseconds since 1970-01-01 00:00 of the time's own fields (its wall
-// clock, whatever its zone): the time line the strips and plots count
-// minutes and hours on.
-std::int64_t WallMilliseconds(const LocalTime& time);
 // The number of whole periods from 1970 to a WallMilliseconds value (rounded
 // down also before 1970): two times lie in the same minute, ten minutes or
 // hour when these are equal.
 inline std::int64_t PeriodNumber(std::int64_t wall_ms, std::int64_t period) {
   return wall_ms / period - (wall_ms % period < 0);
 }
-// The fields of a WallMilliseconds value (its zone offset unknown: 0).
-LocalTime FromWallMilliseconds(std::int64_t wall_ms);
 // The time's fields in UTC when utc is set, else as they are.
 LocalTime InZone(const LocalTime& time, bool utc);
 // The name of the times shown: "UTC" or "local".

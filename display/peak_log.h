@@ -102,8 +102,6 @@ class SpectrumView;
 PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
                          const SpectrumView& spectrum);
 
-// "YYYY-MM-DDTHH:MM:SS.mmm"
-std::string IsoTimeText(const LocalTime& time);
 // One row without its line end; numbers with a point. The reference's columns
 // when asked for, empty where the entry has no value.
 std::string PeakLogRow(const PeakLogEntry& entry, bool reference_columns = false);

@@ -65,11 +65,9 @@ Extended NthLowest(Extended* values, int count, int r) {
 // comparisons mispredicts a branch at every other step; counting the values
 // into buckets of their range and keeping only the bucket that holds the
 // r-th, until few are left, does not.
-double NthLowestQuick(std::array<double, kDisplayBins>& values, int r) {
+double NthLowestQuick(double* first, int count, int r) {
   constexpr int kBuckets = 64;
   constexpr int kFew = 16;
-  double* first = values.data();
-  int count = kDisplayBins;
   while (count > kFew) {
     // Two of each side by side, so that each waits on the one two back.
     double low = first[0], low_odd = first[0];
@@ -115,6 +113,59 @@ double NthLowestQuick(std::array<double, kDisplayBins>& values, int r) {
   }
   std::nth_element(first, first + r, first + count);
   return first[r];
+}
+
+// The rank-th lowest (from 0) of the displayed levels but those of indices
+// skip_begin to skip_end - 1.
+Extended LevelOfRankOutside(const SpectrumLevels& levels, int skip_begin, int skip_end, int rank) {
+  // Test spectra may hold a NaN; a selection must only ever see an order.
+  const auto ordered_quick = [&](int i) {
+    const double q = levels.Quick(i);
+    return q == q ? q : kInfinity;
+  };
+  // Every index but the skipped ones, in order.
+  const auto for_each_index = [&](auto&& visit) {
+    for (int i = 0; i < skip_begin; ++i) visit(i);
+    for (int i = skip_end; i < kDisplayBins; ++i) visit(i);
+  };
+  // The skipped ones as the highest of all: they rank above every other.
+  std::array<double, kDisplayBins> quick;
+  for (int i = 0; i < kDisplayBins; ++i) {
+    quick[i] = i >= skip_begin && i < skip_end ? kInfinity : ordered_quick(i);
+  }
+  const double ranked = NthLowestQuick(quick.data(), kDisplayBins, rank);
+
+  // The level's estimate lies within two errors of the estimate of that
+  // rank (else more levels than its rank would lie on one side of it).
+  // Levels whose estimates are more than four errors below that one are
+  // below the level, those more than four above it above; the level is
+  // found among the rest, in extended.
+  constexpr double kWindow = 4 * SpectrumLevels::kQuickError;
+  const double low = ranked - kWindow;
+  std::array<Extended, kDisplayBins> close;
+  int below = 0;
+  int count = 0;
+  const auto keep_if_close = [&](int i, bool is_close) {
+    if (is_close) close[count++] = levels.Level(i);
+  };
+  if (std::isfinite(ranked)) {
+    for_each_index([&](int i) {
+      const double q = ordered_quick(i);
+      // Counted without a branch: many levels are below, at random; the
+      // one branch, on a distance, is nearly always not taken.
+      below += q < low;
+      keep_if_close(i, std::fabs(q - ranked) <= kWindow);
+    });
+  } else {
+    for_each_index([&](int i) {
+      const double q = ordered_quick(i);
+      below += q < low;
+      keep_if_close(i, q >= low && q <= ranked + kWindow);
+    });
+  }
+  // The ranked estimate itself is among them: count is at least 1.
+  if (count == 1) return close[0];
+  return NthLowest(close.data(), count, std::clamp(rank - below, 0, count - 1));
 }
 
 }  // namespace
@@ -193,45 +244,10 @@ int FirstStrongest(const SpectrumLevels& levels, int begin, int end) {
 }
 
 Extended MedianLevel(const SpectrumLevels& levels) {
-  constexpr int kMiddle = kDisplayBins / 2;
-  // Test spectra may hold a NaN; a selection must only ever see an order.
-  const auto ordered_quick = [&](int i) {
-    const double q = levels.Quick(i);
-    return q == q ? q : kInfinity;
-  };
-  std::array<double, kDisplayBins> quick;
-  for (int i = 0; i < kDisplayBins; ++i) quick[i] = ordered_quick(i);
-  const double middle = NthLowestQuick(quick, kMiddle);
+  return MedianLevelOutside(levels, 0, 0);
+}
 
-  // The median level's estimate lies within two errors of the middle
-  // estimate (else more than half the levels would lie on one side of it).
-  // Levels whose estimates are more than four errors below the middle one
-  // are below the median, those more than four above it above; the median
-  // is found among the rest, in extended.
-  constexpr double kWindow = 4 * SpectrumLevels::kQuickError;
-  const double low = middle - kWindow;
-  std::array<Extended, kDisplayBins> close;
-  int below = 0;
-  int count = 0;
-  const auto keep_if_close = [&](int i, bool is_close) {
-    if (is_close) close[count++] = levels.Level(i);
-  };
-  if (std::isfinite(middle)) {
-    for (int i = 0; i < kDisplayBins; ++i) {
-      const double q = ordered_quick(i);
-      // Counted without a branch: half the levels are below, at random; the
-      // one branch, on a distance, is nearly always not taken.
-      below += q < low;
-      keep_if_close(i, std::fabs(q - middle) <= kWindow);
-    }
-  } else {
-    for (int i = 0; i < kDisplayBins; ++i) {
-      const double q = ordered_quick(i);
-      below += q < low;
-      keep_if_close(i, q >= low && q <= middle + kWindow);
-    }
-  }
-  // The middle estimate itself is among them: count is at least 1.
-  if (count == 1) return close[0];
-  return NthLowest(close.data(), count, std::clamp(kMiddle - below, 0, count - 1));
+Extended MedianLevelOutside(const SpectrumLevels& levels, int skip_begin, int skip_end) {
+  const int count = kDisplayBins - (skip_end - skip_begin);
+  return LevelOfRankOutside(levels, skip_begin, skip_end, (count - 1) / 2);
 }

@@ -71,6 +71,11 @@ int FirstStrongest(const SpectrumLevels& levels, int begin, int end);
 
 // The median of the 205 displayed levels: the 103rd from the lowest.
 Extended MedianLevel(const SpectrumLevels& levels);
+// The median of the displayed levels but those of indices skip_begin to
+// skip_end - 1 (0 <= skip_begin <= skip_end <= 205, at least one level
+// left): of n levels the ((n + 1) / 2)th from the lowest, a level of the
+// spectrum itself rather than a mean of two.
+Extended MedianLevelOutside(const SpectrumLevels& levels, int skip_begin, int skip_end);
 
 // What a view draws from level i: NearestInt of scaled(level) clamped to 0
 // to top, a value that is not a number giving 0, where scaled is the view's

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,6 +156,28 @@ TEST(MedianLevel, IsWhatASelectionOnTheLevelsGives) {
     std::nth_element(shown.begin(), shown.begin() + kDisplayBins / 2, shown.end());
     ASSERT_TRUE(SameBits(MedianLevel(levels), shown[kDisplayBins / 2]))
         << "spectrum " << spectrum_number;
+    ++spectrum_number;
+  }
+}
+
+TEST(MedianLevelOutside, IsWhatASelectionOnTheLevelsLeftGives) {
+  // Skipped ranges at either edge, inside, all but one level, and none.
+  const std::pair<int, int> kSkips[] = {{0, 0},   {0, 50},  {150, 205}, {90, 120},
+                                        {1, 205}, {0, 204}, {100, 101}, {0, 104}};
+  int spectrum_number = 0;
+  for (const SpectrumLevels& levels : HardSpectra()) {
+    for (const auto& [begin, end] : kSkips) {
+      std::vector<Extended> left;
+      for (int i = 0; i < kDisplayBins; ++i) {
+        if (i < begin || i >= end) left.push_back(levels.Level(i));
+      }
+      const int count = int(left.size());
+      std::sort(left.begin(), left.end(),
+                [](Extended a, Extended b) { return a < b || (a == a && b != b); });
+      SCOPED_TRACE("spectrum " + std::to_string(spectrum_number) + " skipping " +
+                   std::to_string(begin) + " to " + std::to_string(end));
+      ASSERT_TRUE(SameBits(MedianLevelOutside(levels, begin, end), left[(count - 1) / 2]));
+    }
     ++spectrum_number;
   }
 }

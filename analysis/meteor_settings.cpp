@@ -1,0 +1,73 @@
+#include "analysis/meteor_settings.h"
+
+#include "dsp/number_text.h"
+
+namespace {
+
+// The highest audio frequency the receiver tunes to.
+constexpr Extended kTopHz = 4000;
+
+std::string Text(Extended value) {
+  return FormatGeneral(value);
+}
+
+// "" when low <= value <= high (a NaN never is), else the line.
+std::string OutOfRange(const char* what, Extended value, Extended low, Extended high,
+                       const char* unit) {
+  if (value >= low && value <= high) return {};
+  return std::string(what) + " " + Text(value) + " " + unit + " is out of range (" + Text(low) +
+         " to " + Text(high) + " " + unit + ")";
+}
+
+}  // namespace
+
+std::string MeteorSettingsProblem(const MeteorSettings& s) {
+  if (s.band_low_hz.has_value() != s.band_high_hz.has_value())
+    return "meteor band needs both LOW and HIGH";
+  if (s.HasBand()) {
+    if (auto p = OutOfRange("meteor band low", *s.band_low_hz, 0, kTopHz, "Hz"); !p.empty())
+      return p;
+    if (auto p = OutOfRange("meteor band high", *s.band_high_hz, 0, kTopHz, "Hz"); !p.empty())
+      return p;
+    if (!(*s.band_low_hz < *s.band_high_hz))
+      return "meteor band " + Text(*s.band_low_hz) + ":" + Text(*s.band_high_hz) +
+             " must have LOW below HIGH";
+  }
+  const std::string checks[] = {
+      OutOfRange("meteor threshold", s.threshold_db, 1, 60, "dB"),
+      OutOfRange("meteor least duration", s.least_duration_s, 0.03L, 10, "s"),
+      OutOfRange("meteor join gap", s.join_gap_s, 0, 10, "s"),
+      OutOfRange("meteor longest", s.longest_meteor_s, 0.1L, 3600, "s"),
+      OutOfRange("meteor dead time", s.dead_time_s, 0, 60, "s"),
+      OutOfRange("meteor noise jump", s.noise_jump_db, 1, 30, "dB"),
+      OutOfRange("meteor observed part", s.observed_part, 0.01L, 1, "of an hour"),
+  };
+  for (const std::string& problem : checks) {
+    if (!problem.empty()) return problem;
+  }
+  if (!(s.longest_meteor_s >= s.least_duration_s))
+    return "meteor longest " + Text(s.longest_meteor_s) + " s is below the least duration " +
+           Text(s.least_duration_s) + " s";
+  return {};
+}
+
+bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::string& error) {
+  const std::size_t colon = text.find(':');
+  const auto bad = [&] {
+    error = "meteor band \"" + std::string(text) + "\" is not LOW:HIGH in Hz (e.g. 950:1050)";
+    return false;
+  };
+  if (colon == std::string_view::npos) return bad();
+  const std::optional<Extended> low = ParseFloat(text.substr(0, colon), ".", false);
+  const std::optional<Extended> high = ParseFloat(text.substr(colon + 1), ".", false);
+  if (!low || !high) return bad();
+  MeteorSettings tried = settings;
+  tried.band_low_hz = low;
+  tried.band_high_hz = high;
+  if (std::string problem = MeteorSettingsProblem(tried); !problem.empty()) {
+    error = problem;
+    return false;
+  }
+  settings = tried;
+  return true;
+}

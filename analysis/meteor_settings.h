@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dsp/extended.h"
+
+// What the echo detector is told, with the defaults that suit a typical
+// forward-scatter station: a carrier well beyond the horizon, echoes of a
+// tenth of a second to a few seconds standing out of the noise.
+struct MeteorSettings {
+  // The signal window, in audio hertz; none: the whole displayed band.
+  std::optional<Extended> band_low_hz;
+  std::optional<Extended> band_high_hz;
+  // dB above the median level of the same spectrum outside the window.
+  Extended threshold_db = 10;
+  // Shorter is not an echo: 0.1 s is three ticks of 32 ms.
+  Extended least_duration_s = 0.1L;
+  // Two parts of an echo this close are one echo (fading breaks a trail).
+  Extended join_gap_s = 0.5L;
+  // Longer is kept as `long` (an aircraft, a fireball) and not counted.
+  Extended longest_meteor_s = 60;
+  // After a counted echo ends, echoes starting within this are not counted.
+  Extended dead_time_s = 0;
+  // A rise of the noise floor over its recent level by more than this is
+  // interference, not an echo.
+  Extended noise_jump_db = 3;
+  // The part of an hour capture must cover for its count to stand.
+  Extended observed_part = 0.9L;
+
+  bool HasBand() const { return band_low_hz.has_value(); }
+};
+
+// Empty when every setting is in range, else one line naming the first that
+// is not (the command line exits with status 2 on it).
+std::string MeteorSettingsProblem(const MeteorSettings& settings);
+
+// Reads "LOW:HIGH" in hertz into the settings' window. False with a one-line
+// message, the settings untouched, when it is not two numbers with LOW
+// below HIGH.
+bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::string& error);
