@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/option_suggestion.h"
 #include "audio/wave_format.h"
 #include "dsp/extended.h"
 #include "dsp/number_text.h"
@@ -40,6 +41,40 @@ long long WholeNumberOrRefuse(const std::string& text, long long low, long long 
   const std::optional<long long> value = WholeNumber(text, low, high);
   if (!value) throw Refusal(refusal + ", not " + QuotedText(text));
   return *value;
+}
+
+// The window shows the gain in dB, 10 dB a step; scripts written before
+// --gain took dB pass the step count. The two never collide: steps are -6
+// to 9, dB values are tens, and 0 means the same either way. A "dB" suffix
+// asks for dB whatever the number.
+std::optional<int> GainSteps(std::string_view text) {
+  bool decibels = false;
+  if (text.size() > 2) {
+    const std::string_view suffix = text.substr(text.size() - 2);
+    decibels = (suffix[0] == 'd' || suffix[0] == 'D') && (suffix[1] == 'b' || suffix[1] == 'B');
+  }
+  if (decibels) text.remove_suffix(2);
+  const std::optional<long long> value = WholeNumber(text, -60, 90);
+  if (!value) return std::nullopt;
+  if (!decibels && *value >= -6 && *value <= 9) return static_cast<int>(*value);
+  if (*value % 10 != 0) return std::nullopt;
+  return static_cast<int>(*value / 10);
+}
+
+// The long names CLI11 knows, for suggestions.
+std::vector<std::string> LongNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    const std::vector<std::string>& long_names = option->get_lnames();
+    names.insert(names.end(), long_names.begin(), long_names.end());
+  }
+  return names;
+}
+
+std::string UnknownOptionMessage(const std::string& argument, const CLI::App& app) {
+  const std::optional<std::string> meant = NearestOption(argument, LongNames(app));
+  return "unknown option " + QuotedText(argument) +
+         (meant ? " (did you mean " + *meant + "?)" : " (try --help)");
 }
 
 }  // namespace
@@ -148,8 +183,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     c.centre = *centre;
   });
   value("--gain", [&c](const std::string& v) {
-    c.gain = static_cast<int>(
-        WholeNumberOrRefuse(v, -6, 9, "--gain must be a whole number from -6 to 9"));
+    c.gain = GainSteps(v);
+    if (!c.gain) {
+      throw Refusal("--gain must be in dB from -60 to 90 in tens (or a step from -6 to 9), not " +
+                    QuotedText(v));
+    }
   });
   value("--interval", [&c](const std::string& v) {
     c.interval = static_cast<std::uint32_t>(WholeNumberOrRefuse(
@@ -250,7 +288,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   // CLI11 sets an argument it does not know aside and reports it only at the
   // end of the line; one set aside before a fault or --help came first.
   if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
-    error = "unknown option " + QuotedText(unknown.front()) + " (try --help)";
+    error = UnknownOptionMessage(unknown.front(), app);
     return std::nullopt;
   }
   if (!fault.empty()) {
@@ -365,14 +403,16 @@ Tuning (TUNING), for the window, headless runs and renders:
   --mode N       scan width: 0 = 3200 Hz, 1 = 1600, 2 = 800, 3 = 400, 4 = 200,
                  5 = 100, 6 = 80, 7 = 40, 8 = 20, 9 = 10, 10 = 5, 11 = 2.5 Hz
   --centre HZ    centre frequency, above 0 and below 4000, with a point
-  --gain N       display gain in steps of 10 dB, -6 to 9
+  --gain DB      display gain in dB, as the window shows it: -60 to 90 in
+                 tens ("20" or "20dB"). A number from -6 to 9 without "dB"
+                 is a count of 10 dB steps, as before (0 is 0 dB either way)
   --interval N   display ticks (256 samples, 32 ms) per dopplergram column,
                  1 to 40960 (default: the mode's own)
   --title TEXT   the dopplergram's title, as typed under Comments
 The window and headless runs start as if these were set in this order after
 start-up, over the values kept from the window's last run; a render starts
 from 1600 Hz, gain 0, mode 0 and its file's name as the title, and raises the
-centre to the mode's floor of 0.4 x its rate.
+centre to the mode's floor of 0.4 x its rate (and says so on standard error).
 
 Reference (REFERENCE), for the window, headless runs and renders:
   --reference HZ[@CHANNEL]
