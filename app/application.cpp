@@ -16,6 +16,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/centre_note.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
 #include "audio/capture_backend.h"
@@ -288,6 +289,8 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       window.setReference(*reference);
     window.startUp();
     window.setStartingState(start.tuning, start.title);
+    if (const std::optional<std::string> note = CentreMovedNote(command, window.receiver()))
+      std::cerr << kApplicationTitle << ": " << *note << '\n';
     if (!options.autosave_dir.empty())
       window.startAutoSave(options.autosave_dir, options.autosave_png, options.plots);
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/centre_note.h"
 #include "app/on_save_command.h"
 #include "app/reopen_schedule.h"
 #include "app/start_state.h"
@@ -147,6 +148,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   receiver.SetSampleRate(rate);
   receiver.SetDeviceIndex(device);
   ApplyTuning(receiver, start.tuning);
+  if (const std::optional<std::string> note = CentreMovedNote(c, receiver))
+    err << "vennoscope: " << *note << "\n";
   if (const std::optional<ReferenceSettings> reference = ReferenceOf(c))
     display.SetReference(*reference);
   if (start.title) display.SetTitle(*start.title);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/centre_note.h"
 #include "app/parallel_chain.h"
 #include "app/render_outputs.h"
 #include "audio/recording_reader.h"
@@ -233,6 +234,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   DopplergramView dopplergram(receiver, window, clock, locale);
   receiver.SetSetterTextSink(&window);
   StartReceiver(c, receiver, dopplergram, clock);
+  if (const std::optional<std::string> note = CentreMovedNote(c, receiver))
+    err << "vennoscope: " << *note << "\n";
   std::unique_ptr<AutoSave> auto_save;
   if (!c.autosave_dir.empty()) {
     auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,

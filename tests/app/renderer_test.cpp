@@ -180,6 +180,43 @@ TEST_F(RendererTest, BadInputLeavesNoOutput) {
   }
 }
 
+// A render sets the centre before the width, whose floor may then raise it:
+// the one line on standard error says what the pictures and the CSV show.
+TEST_F(RendererTest, ACentreTheWidthRaisesIsTold) {
+  const fs::path input = folder_ / "tone.wav";
+  WriteWav(input, Tone(1000, 1.0));
+  const struct {
+    const char* mode;
+    const char* centre;
+    const char* told;  // standard error
+    const char* centre_hz;
+  } cases[] = {
+      {"9", "2", "vennoscope: --centre 2 Hz is too low for a 10 Hz scan width; the centre is "
+                 "5.00 Hz\n", "5.0000"},
+      {"11", "0.5", "vennoscope: --centre 0.5 Hz is too low for a 2.5 Hz scan width; the "
+                    "centre is 1.25 Hz\n", "1.2500"},
+      {"0", "1599.99", "vennoscope: --centre 1599.99 Hz is too low for a 3200 Hz scan width; "
+                       "the centre is 1600.00 Hz\n", "1600.0000"},
+      // At the floor, and well above it: nothing to tell.
+      {"0", "1600", "", "1600.0000"},
+      {"9", "1000.5", "", "1000.5000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("--mode ") + c.mode + " --centre " + c.centre);
+    const std::string prefix = (folder_ / (std::string("m") + c.mode + "-" + c.centre)).string();
+    ASSERT_EQ(Render({"--render", input.string(), "--out", prefix, "--mode", c.mode, "--centre",
+                      c.centre, "--interval", "1"}),
+              0);
+    EXPECT_EQ(errors_.str(), c.told);
+    const auto rows = Lines(prefix + "-peaks.csv");
+    ASSERT_GT(rows.size(), 1u);
+    std::istringstream row(rows[1]);
+    std::string field;
+    for (int i = 0; i < 5; ++i) std::getline(row, field, ',');
+    EXPECT_EQ(field, c.centre_hz) << rows[1];
+  }
+}
+
 // Segments start from the exact state one receiver would have there, so that
 // every output is the same, byte for byte, whatever the threads and wherever
 // the segments end: inside an interval, a few ticks long so that a warm-up
