@@ -607,7 +607,8 @@ const ProgramCase kCases[] = {
     // CSI (here erasing the line) as U+009B in UTF-8, and as the one byte a
     // terminal not in UTF-8 takes.
     RefusedValue("AUtf8CsiInTheGainsValue", {"--gain", "9\xc2\x9bK"},
-                 "--gain must be a whole number from -6 to 9, not '9\\xc2\\x9bK'"),
+                 "--gain must be in dB from -60 to 90 in tens (or a step from -6 to 9), not "
+                 "'9\\xc2\\x9bK'"),
     RefusedValue("ACsiByteInTheIntervalsValue", {"--interval", "9\x9bK"},
                  "--interval must be a whole number of ticks from 1 to 40960, not '9\\x9bK'"),
     RefusedValue("AnEscapeInTheRatesValue",
