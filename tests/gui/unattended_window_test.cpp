@@ -310,7 +310,10 @@ TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {
   EXPECT_TRUE(boxes_.boxes.empty());
   const std::vector<std::string> lines = TextLines(errors.Text());
   ASSERT_EQ(lines.size(), 3u) << errors.Text();
-  EXPECT_EQ(lines[0], "Vennoscope: 'abc' is not a valid floating point value.");
+  // Named with its file: a station's journal does not say which file it read.
+  EXPECT_TRUE(lines[0].starts_with("Vennoscope: ") &&
+              lines[0].ends_with("/VENNOS.INI: 'abc' is not a valid floating point value."))
+      << lines[0];
   EXPECT_EQ(lines[1], "Vennoscope: SOUNDCARD: Device unavailable");
   EXPECT_TRUE(lines[2].starts_with("Vennoscope: Cannot write ")) << lines[2];
 }

@@ -420,6 +420,8 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("bin/vennoscope.conf"), kHalfWritten);
            return std::vector<std::string>{"--duration", "1"};
          },
+     // The card never opened: nothing was observed.
+     .status = 1,
      .messages = {"Vennoscope: %/bin/vennoscope.conf, line 5: not a key=value line; the line is "
                   "skipped",
                   "Vennoscope: SOUNDCARD: Invalid device",
@@ -441,6 +443,8 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("bin/vennoscope.conf"), kHalfWritten);
            return std::vector<std::string>{"--headless", "--log", "%/peaks.csv", "--duration", "1"};
          },
+     // The card never opened: nothing was observed.
+     .status = 1,
      .messages = {"vennoscope: %/bin/vennoscope.conf, line 5: not a key=value line; the line is "
                   "skipped",
                   "vennoscope: SOUNDCARD: Invalid device", "vennoscope: no capture yet*",
@@ -456,6 +460,8 @@ const ProgramCase kCases[] = {
                       "\xEF\xBB\xBFscan_mode=9\r\nfuture_key=a\\tb\r\n");
            return std::vector<std::string>{"--duration", "1"};
          },
+     // The card never opened: nothing was observed.
+     .status = 1,
      .messages = {"Vennoscope: %/bin/vennoscope.conf begins with a byte order mark, which is "
                   "skipped",
                   "Vennoscope: %/bin/vennoscope.conf, line 2: future_key is not a setting of "
@@ -651,12 +657,15 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .messages = {"Vennoscope: '%/bin\\x1b[2J/vennoscope.conf', line 1: not a key=value line; the "
-                  "defaults are used, and the file is replaced at the end",
-                  "Vennoscope: 'abc\\x1b[2J' is not a valid floating point value.",
+                  "line is skipped",
+                  "Vennoscope: '%/bin\\x1b[2J/VENNOS.INI': 'abc\\x1b[2J' is not a valid floating "
+                  "point value.",
                   "Vennoscope: '%/bin\\x1b[2J/VENNOS.INI' could not be read; it is kept as "
-                  "'%/bin\\x1b[2J/VENNOS.INI.bad'."},
+                  "'%/bin\\x1b[2J/VENNOS.INI.bad'.",
+                  "Vennoscope: '%/bin\\x1b[2J/vennoscope.conf' had lines that could not be read; it "
+                  "is kept as '%/bin\\x1b[2J/vennoscope.conf.bad'."},
      .changed = {"bin\x1b[2J/VENNOS.INI", "bin\x1b[2J/VENNOS.INI.bad",
-                 "bin\x1b[2J/vennoscope.conf"},
+                 "bin\x1b[2J/vennoscope.conf", "bin\x1b[2J/vennoscope.conf.bad"},
      .sound_card_may_fail = true,
      // The program finds its folder by its real path, past the link.
      .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
@@ -706,6 +715,8 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--headless", "--log", "%/peaks.csv", "--duration",
                                            "7"};
          },
+     // The card never opened: nothing was observed.
+     .status = 1,
      .messages = {"vennoscope: SOUNDCARD: Invalid device",
                   "vennoscope: no capture yet; trying again every 5 seconds for 2 minutes, then "
                   "once a minute",
