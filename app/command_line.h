@@ -76,9 +76,3 @@ std::vector<std::string> SplitWords(std::string_view text);
 
 // "YYYY-MM-DDTHH:MM:SS", a real date and time.
 std::optional<LocalTime> ParseStartTime(const std::string& text);
-
-std::string HelpText();
-
-// --version: the program, its version, and the arithmetic its signal chain
-// runs in on this build (results differ in the last digits without 80 bits).
-std::string VersionText();

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/headless.h"
+#include "app/help_text.h"
 #include "app/progress_line.h"
 #include "app/renderer.h"
 #include "audio/capture_device_names.h"

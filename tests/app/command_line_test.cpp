@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "app/help_text.h"
+
 namespace {
 
 std::string Joined(const std::vector<std::string>& args) {
