@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -52,11 +53,22 @@ RenderOutputs::RenderOutputs(const std::string& prefix, bool plots)
   folder_ = parent.empty() ? "." : parent.string();
 }
 
+std::string RenderOutputs::DopplergramPath(int number) const {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "-dopplergram-%03d.bmp", number);
+  return prefix_ + suffix;
+}
+
 std::optional<std::string> RenderOutputs::NameProblem() const {
   for (const std::string* path : {&dopplergram_path_, &spectrum_path_, &csv_path_,
                                   &dopplergram_plot_path_, &doppler_plot_path_}) {
     if (path->empty()) continue;
     if (std::optional<std::string> problem = OutputNameProblem(*path, LinkAtName::Replace))
+      return problem;
+  }
+  for (const auto& picture : pictures_) {
+    if (std::optional<std::string> problem =
+            OutputNameProblem(picture->Target().string(), LinkAtName::Replace))
       return problem;
   }
   return std::nullopt;
@@ -86,6 +98,8 @@ PictureWriter RenderOutputs::Writer() {
     std::string bytes;
     if (std::optional<std::string> failure = EncodePictureFile(picture, path, bytes))
       return failure;
+    if (std::optional<std::string> problem = OutputNameProblem(path, LinkAtName::Replace))
+      return problem;
     auto file = std::make_unique<ExclusiveFile>(path);
     file->Write(bytes);
     file->Finish();

@@ -9,8 +9,8 @@
 #include "picture/exclusive_file.h"
 #include "picture/picture_file.h"
 
-// The renderer's files, all or nothing: three, and two plots more when asked
-// for. Each is written to a new file of its own beside its name (never
+// The renderer's files, all or nothing: three (the dopplergram perhaps a
+// series of pictures), and two plots more when asked for. Each is written to a new file of its own beside its name (never
 // through a name or a link that stands there), and all are renamed into
 // place together only once every one is complete; until then nothing under
 // their names changes, and a failed or interrupted render removes its own
@@ -25,7 +25,10 @@ class RenderOutputs {
  public:
   explicit RenderOutputs(const std::string& prefix, bool plots = false);
 
+  // The dopplergram when it fits one picture; when it takes several,
+  // picture number of them (from 1): PREFIX-dopplergram-001.bmp, ...
   const std::string& DopplergramPath() const { return dopplergram_path_; }
+  std::string DopplergramPath(int number) const;
   const std::string& SpectrumPath() const { return spectrum_path_; }
   const std::string& CsvPath() const { return csv_path_; }
   // Empty without plots.
@@ -41,7 +44,8 @@ class RenderOutputs {
   int CsvFd() const;
 
   // For a view's save and the plots: the picture goes to a temporary for the
-  // name it is saved under, one of the pictures' names.
+  // name it is saved under, one of the pictures' names, checked as Open
+  // checks them (a series' names are known only as its pictures come).
   PictureWriter Writer();
 
   // Once the CSV's rows are all written: completes every file and renames

@@ -22,7 +22,9 @@
 #include "display/display_tick.h"
 #include "display/doppler_plot.h"
 #include "display/doppler_track.h"
+#include "display/dopplergram_overview.h"
 #include "display/dopplergram_plot.h"
+#include "display/dopplergram_series.h"
 #include "display/dopplergram_view.h"
 #include "display/peak_log.h"
 #include "display/qt_locale_texts.h"
@@ -39,13 +41,26 @@ namespace {
 class RenderWindow : public DisplayWindow, public SetterTextSink {
  public:
   RenderWindow(PeakLog& log, std::string title) : log_(log), title_(std::move(title)) {}
-  void Attach(const Receiver* receiver, const SpectrumView* spectrum, AutoSave* auto_save,
+  void Attach(const Receiver* receiver, const SpectrumView* spectrum,
+              const DopplergramView* dopplergram, AutoSave* auto_save,
               ReferenceReceiver* reference) {
     receiver_ = receiver;
     spectrum_ = spectrum;
+    dopplergram_ = dopplergram;
     auto_save_ = auto_save;
     reference_ = reference;
   }
+  // Every column drawn goes into series, whose pictures go to sink, and,
+  // with an overview, into it.
+  void KeepColumns(DopplergramSeries* series, DopplergramSeries::PictureSink sink,
+                   DopplergramOverview* overview) {
+    series_ = series;
+    series_sink_ = std::move(sink);
+    overview_ = overview;
+  }
+  // A picture of the series that could not be written: the render stops,
+  // as it could not give its whole output.
+  const std::optional<std::string>& SeriesFailure() const { return series_failure_; }
   // The first picture auto-save could not write, and how many it could not.
   const std::optional<std::string>& AutoSaveFailure() const { return auto_save_failure_; }
   int AutoSaveFailures() const { return auto_save_failures_; }
@@ -66,6 +81,13 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   std::string CentreFrequencyText() const override { return centre_frequency_text_; }
   void Beep() override {}
   void PicturesChanged(bool, bool) override {}
+  void DopplergramColumnDrawn(int left, int x, bool) override {
+    const ColumnStamp& stamp = dopplergram_->Columns().Newest();
+    const IndexedBitmap& view = dopplergram_->Picture();
+    if (series_ != nullptr && !series_failure_)
+      series_failure_ = series_->ColumnDrawn(view, left, x, stamp, series_sink_);
+    if (overview_ != nullptr) overview_->Add(view, x, stamp);
+  }
   // Keeps each column's refined peak for the Doppler plot.
   void KeepPoints(bool utc) {
     keep_points_ = true;
@@ -92,7 +114,12 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   std::string title_;
   const Receiver* receiver_ = nullptr;
   const SpectrumView* spectrum_ = nullptr;
+  const DopplergramView* dopplergram_ = nullptr;
   AutoSave* auto_save_ = nullptr;
+  DopplergramSeries* series_ = nullptr;
+  DopplergramSeries::PictureSink series_sink_;
+  DopplergramOverview* overview_ = nullptr;
+  std::optional<std::string> series_failure_;
   ReferenceReceiver* reference_ = nullptr;
   bool keep_points_ = false;
   bool utc_ = false;
@@ -245,7 +272,17 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (c.plots) window.KeepPoints(c.utc);
   std::optional<ReferenceReceiver> reference;
   if (reference_settings) reference.emplace(receiver, *reference_settings);
-  window.Attach(&receiver, &spectrum, auto_save.get(), reference ? &*reference : nullptr);
+  window.Attach(&receiver, &spectrum, &dopplergram, auto_save.get(),
+                reference ? &*reference : nullptr);
+  const PictureWriter into_temporary = outputs.Writer();
+  DopplergramSeries series(locale, title);
+  const auto overview = c.plots ? std::make_unique<DopplergramOverview>() : nullptr;
+  const DopplergramSeries::PictureSink into_series = [&](const IndexedBitmap& picture,
+                                                         int number) {
+    return into_temporary(
+        picture, number == 0 ? outputs.DopplergramPath() : outputs.DopplergramPath(number));
+  };
+  window.KeepColumns(&series, into_series, overview.get());
   DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
   tick.Install();
@@ -291,10 +328,10 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
         [&clock](std::int64_t samples_fed) { clock.SetSamplesFed(samples_fed); },
         [&](std::int64_t samples_fed) {
           report(samples_fed, false);
-          return g_stop_signal != 0;
+          return g_stop_signal != 0 || window.SeriesFailure();
         });
   } else {
-    while (g_stop_signal == 0) {
+    while (g_stop_signal == 0 && !window.SeriesFailure()) {
       const std::size_t count = reader->Read(samples.data() + held, samples.size() - held);
       if (count == 0) break;
       if (reference_reader) reference_reader->ReadInStep(reference_samples.data() + held, count);
@@ -312,6 +349,10 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
   report(fed + std::int64_t(held), true);
   receiver.SetSetterTextSink(nullptr);
+  if (const std::optional<std::string>& failure = window.SeriesFailure()) {
+    err << "vennoscope: " << *failure << "\n";
+    return 1;
+  }
   // Whatever stops the render, the temporaries of the outputs go with it.
   if (const int signal = g_stop_signal; signal != 0) {
     err << "vennoscope: stopped by a signal (" << ::strsignal(signal)
@@ -340,15 +381,12 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
 
   // Each output stands alone: the main three do not depend on the pictures
   // auto-save could write.
-  const PictureWriter into_temporary = outputs.Writer();
-  if (auto failure = dopplergram.Save(outputs.DopplergramPath(), title, into_temporary))
-    return fail(*failure);
+  if (auto failure = series.Finish(into_series)) return fail(*failure);
   if (auto failure = spectrum.Save(outputs.SpectrumPath(), into_temporary)) return fail(*failure);
   if (c.plots) {
     const std::string separator = locale.DecimalSeparator();
     const IndexedBitmap dopplergram_plot =
-        DopplergramPlot(dopplergram.Picture(), dopplergram.Columns(), ColumnSettingsOf(receiver),
-                        title, c.utc, separator);
+        DopplergramPlot(*overview, ColumnSettingsOf(receiver), title, c.utc, separator);
     if (auto failure = into_temporary(dopplergram_plot, outputs.DopplergramPlotPath()))
       return fail(*failure);
     const IndexedBitmap doppler_plot = DopplerTrackPlot(window.Track(), title, c.utc, separator);

@@ -1,6 +1,7 @@
 #include "display/dopplergram_plot.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +84,7 @@ DopplergramPlotLayout GetDopplergramPlotLayout(int text_height) {
 
 IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
                               const ColumnSettings& current, std::string_view title, bool utc,
-                              std::string_view separator) {
+                              std::string_view separator, std::string_view note) {
   const int text_height = IndexedBitmap(1, 1, {kWhite}).TextHeight();
   const DopplergramPlotLayout l = GetDopplergramPlotLayout(text_height);
   IndexedBitmap plot(l.width, l.height, IndexedBitmap::GreyPalette());
@@ -98,6 +99,10 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
     if (!second_line.empty()) second_line += "  ";
     second_line +=
         "(the settings changed within the span: the scales are those of the last column)";
+  }
+  if (!note.empty()) {
+    if (!second_line.empty()) second_line += "  ";
+    second_line += note;
   }
   plot.TextOut(l.image_left, l.title_top, first_line);
   plot.TextOut(l.image_left, l.title_top + text_height + 2, second_line);
@@ -129,4 +134,15 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
 
   DrawGreyBar(plot, l, settings.gain);
   return plot;
+}
+
+IndexedBitmap DopplergramPlot(const DopplergramOverview& overview, const ColumnSettings& current,
+                              std::string_view title, bool utc, std::string_view separator) {
+  IndexedBitmap picture(kImageWidth, kImageHeight, IndexedBitmap::GreyPalette());
+  picture.SetBrushColor(kWhite);
+  picture.FillRect(0, 0, kImageWidth, kImageHeight);
+  const auto times = std::make_unique<ColumnTimes>();
+  overview.Draw(picture, *times);
+  return DopplergramPlot(picture, *times, current, title, utc, separator,
+                         overview.PixelText(kImageWidth, separator));
 }

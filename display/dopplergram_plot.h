@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "display/column_times.h"
+#include "display/dopplergram_overview.h"
 #include "picture/indexed_bitmap.h"
 
 // The dopplergram as a picture to share: its spectrum rows framed, with a
@@ -28,9 +29,14 @@ DopplergramPlotLayout GetDopplergramPlotLayout(int text_height);
 // with the settings of the newest column (current when there is none). When
 // the columns were drawn with different settings the second line says so,
 // since the scales then hold for the newest ones only.
+// note, when given, ends the second line.
 IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
                               const ColumnSettings& current, std::string_view title, bool utc,
-                              std::string_view separator);
+                              std::string_view separator, std::string_view note = {});
+// The plot of a whole span kept by overview, its second line saying what
+// one pixel column holds.
+IndexedBitmap DopplergramPlot(const DopplergramOverview& overview, const ColumnSettings& current,
+                              std::string_view title, bool utc, std::string_view separator);
 
 // The level in dB that grey g (0 black .. 255 white) of the dopplergram
 // stands for at this display gain (steps of 10 dB).
