@@ -31,7 +31,7 @@ struct ColumnsCase {
   const char* last_utc;
   const char* centre;
   const char* width;
-  // Save Dopplergram's line, at the end of the 21 s recording.
+  // The dopplergram's annotation: the span of its columns, the settings.
   const char* annotation;
 };
 
@@ -56,7 +56,7 @@ const ColumnsCase kColumnsCases[] = {
      "2026-12-17T00:00:05.480",
      "1234.5678",
      "10",
-     "17 Dec 2026 01:00:06  Centre 1234.57 Hz  Width 10 Hz  silence.wav"},
+     "17 Dec 2026 00:59:55 to 01:00:05  Centre 1234.57 Hz  Width 10 Hz  silence.wav"},
     // Mode 11: 3.125 Hz out; a centre below 0.4 x 3.125 Hz is raised to it.
     // A column every tick. The annotation in the German locale; the CSV keeps
     // its points.
@@ -70,7 +70,7 @@ const ColumnsCase kColumnsCases[] = {
      "2026-07-01T10:00:20.992",
      "1.2500",
      "2.5",
-     "01.07.26 12:00:21  Centre 1,25 Hz  Width 2,5 Hz  silence.wav"},
+     "01.07.26 12:00:00 to 12:00:20  Centre 1,25 Hz  Width 2,5 Hz  silence.wav"},
     // Mode 5: 125 Hz out, a column every 32 ticks (1.024 s): 20 columns. With
     // --utc the start, both time columns and the annotation are UTC.
     {"Utc",
@@ -83,7 +83,7 @@ const ColumnsCase kColumnsCases[] = {
      "2027-01-01T00:00:19.480",
      "2222.2200",
      "100",
-     "1 Jan 2027 00:00:20  Centre 2222.22 Hz  Width 100 Hz  silence.wav"},
+     "1 Jan 2027 00:00:00 to 00:00:19  Centre 2222.22 Hz  Width 100 Hz  silence.wav"},
 };
 
 class ColumnsTest : public RenderFixture, public testing::WithParamInterface<ColumnsCase> {};

@@ -108,7 +108,8 @@ TEST_F(RenderPlotsTest, PlotsComeBesideTheOutputsWhichStayByteForByteTheSame) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "plain-dopplergram-plot.png"));
 
-  // The dopplergram plot frames the dopplergram's spectrum rows as they are.
+  // The dopplergram plot frames the dopplergram's spectrum rows as they are,
+  // its 125 columns stretched over the plot's 792.
   const DopplergramPlotLayout layout = GetDopplergramPlotLayout(font_.TextHeight());
   const QImage dopplergram((folder_ / "plots-dopplergram.bmp").c_str());
   const QImage plot((folder_ / "plots-dopplergram-plot.png").c_str());
@@ -116,7 +117,7 @@ TEST_F(RenderPlotsTest, PlotsComeBesideTheOutputsWhichStayByteForByteTheSame) {
   for (int y = 0; y < 205; ++y)
     for (int x = 0; x < 792; ++x)
       ASSERT_EQ(qGray(plot.pixel(layout.image_left + x, layout.image_top + y)),
-                qGray(dopplergram.pixel(x, y)))
+                qGray(dopplergram.pixel(x * 125 / 792, y)))
           << x << "," << y;
 
   // The Doppler plot has a dot of the track for every column of the CSV,

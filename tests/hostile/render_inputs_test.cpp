@@ -52,7 +52,9 @@ TEST_P(RenderInputTest, ChangesOnlyItsOutputsAndSaysWhatWentWrongOnOneLineEach) 
   for (const std::string& output : outputs)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << output;
   // Read back by an independent reader.
-  EXPECT_EQ(QImage(QString::fromStdString(outputs[0])).size(), QSize(794, 237));
+  // The dopplergram is as wide as its columns, never narrower than the window's.
+  EXPECT_EQ(QImage(QString::fromStdString(outputs[0])).size(),
+            QSize(std::max(int(c.rows), 794), 237));
   EXPECT_EQ(QImage(QString::fromStdString(outputs[1])).size(), QSize(205, 166));
   CheckCsvRows(outputs[2], c.rows);
 }
