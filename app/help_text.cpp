@@ -129,11 +129,15 @@ or when the input never opened.
 Rendering feeds a recording (WAV, FLAC and other formats libsndfile reads; any
 sample format and rate, the first channel) through the receiver as fast as it
 can, exactly as the window would show it, and writes:
-  PREFIX-dopplergram.bmp  the dopplergram, annotated as Save Dopplergram does,
-                          titled with --title or the input file's name
+  PREFIX-dopplergram.bmp  the whole dopplergram, a pixel column per CSV row,
+                          annotated with its span, the settings and --title
+                          or the input file's name; past 16000 columns a
+                          series PREFIX-dopplergram-001.bmp, -002, ... of
+                          16000 columns each, each with its own span
   PREFIX-spectrum.bmp     the last spectrum, as Save Spectrum writes it
-  PREFIX-dopplergram-plot.png  (with --plots) the dopplergram as a plot to
-                          share, with its scales, grey bar and title
+  PREFIX-dopplergram-plot.png  (with --plots) the whole recording as a plot
+                          to share, with its scales, grey bar and title; a
+                          pixel shows the strongest level of its columns
   PREFIX-doppler-plot.png      (with --plots) the refined peak frequency of
                           every column against time, with axes
   PREFIX-peaks.csv        one row per dopplergram column:
