@@ -1,6 +1,7 @@
 #include "analysis/meteor_settings.h"
 
 #include "dsp/number_text.h"
+#include "dsp/quoted_name.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string MeteorSettingsProblem(const MeteorSettings& s) {
 bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::string& error) {
   const std::size_t colon = text.find(':');
   const auto bad = [&] {
-    error = "meteor band \"" + std::string(text) + "\" is not LOW:HIGH in Hz (e.g. 950:1050)";
+    error = "meteor band " + QuotedText(text) + " is not LOW:HIGH in Hz (e.g. 950:1050)";
     return false;
   };
   if (colon == std::string_view::npos) return bad();

@@ -264,6 +264,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     c.duration_seconds = seconds;
   });
+  flag("--meteors", [&c] { c.meteor.on = true; });
+  for (const std::string_view name : kMeteorValueOptions) {
+    value(std::string(name), [&c, name](const std::string& v) {
+      if (std::string refusal = SetMeteorOption(c.meteor, name, v); !refusal.empty())
+        throw Refusal(refusal);
+    });
+  }
 
   bool help = false;
   bool version = false;
@@ -362,6 +369,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (c.plots && c.action != CommandLine::Action::Render && c.autosave_dir.empty()) {
     error = "--plots goes with --render or --autosave DIR";
+    return std::nullopt;
+  }
+  if (std::string problem = MeteorOptionsProblem(c.meteor); !problem.empty()) {
+    error = problem;
+    return std::nullopt;
+  }
+  if (render && !c.meteor.log_file.empty()) {
+    error = "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv";
     return std::nullopt;
   }
   if (c.demo && !c.input_file.empty()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/meteor_options.h"
 #include "display/clock.h"
 #include "dsp/extended.h"
 #include "dsp/reference_receiver.h"
@@ -57,6 +58,9 @@ struct CommandLine {
   // no progress line.
   std::optional<int> jobs;
   bool quiet = false;
+
+  // --meteors and its settings: the echo counter.
+  MeteorOptions meteor;
 };
 
 // Parses the arguments after the program name. On a bad command line returns

@@ -37,9 +37,11 @@ struct Settings {
   std::optional<ReferenceSettings> reference;
   std::int32_t reference_length;
   bool front_end_only;
+  bool every_tick;
 };
 
-// Collects the spectra of the segment's column ticks and of its last tick.
+// Collects the spectra of the segment's column ticks and of its last tick,
+// or of every tick.
 class SegmentTicks final : public TickObserver {
  public:
   SegmentTicks(Receiver& receiver, ReferenceReceiver* reference, const Segment& segment,
@@ -54,7 +56,7 @@ class SegmentTicks final : public TickObserver {
     const std::int64_t t = next_tick_++;
     if (t < segment_.first_tick) return;
     const bool column = (t + 1) % settings_.interval == 0;
-    if (!column && t != segment_.end_tick - 1) return;
+    if (!column && t != segment_.end_tick - 1 && !settings_.every_tick) return;
     receiver_.ComputeSpectrum(settings_.length);
     out_.ticks.push_back(t);
     out_.levels.push_back(receiver_.Levels());
@@ -111,8 +113,9 @@ void RunSegment(const Segment& segment, const Settings& settings, ParallelChain:
   out.reference_levels.clear();
   out.length = settings.length;
   out.reference_length = settings.reference_length;
-  const std::size_t columns =
-      std::size_t((segment.end_tick - segment.first_tick) / std::int64_t(settings.interval) + 2);
+  const std::int64_t tick_count = segment.end_tick - segment.first_tick;
+  const std::size_t columns = std::size_t(
+      (settings.every_tick ? tick_count : tick_count / std::int64_t(settings.interval)) + 2);
   out.ticks.reserve(columns);
   out.levels.reserve(columns);
   if (reference) out.reference_levels.reserve(columns);
@@ -154,10 +157,11 @@ std::int64_t ParallelChain::WarmUpSamples() const {
 }
 
 ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, int jobs,
-                             std::int64_t segment_ticks)
+                             std::int64_t segment_ticks, bool every_tick)
     : receiver_(receiver),
       reference_(reference),
       front_end_only_(!receiver.WideMode() && reference == nullptr),
+      every_tick_(every_tick && !front_end_only_),
       jobs_(std::max(1, jobs)),
       segment_ticks_(segment_ticks) {
   if (segment_ticks_ <= 0) {
@@ -170,6 +174,8 @@ ParallelChain::ParallelChain(Receiver& receiver, ReferenceReceiver* reference, i
     segment_ticks_ = std::max(
         4 * warm_up_ticks, std::min({std::max<std::int64_t>(512, 64 * warm_up_ticks),
                                      512 * std::int64_t(receiver.Interval()), std::int64_t(8192)}));
+    // A spectrum every tick: no more of them than of columns otherwise.
+    if (every_tick_) segment_ticks_ = std::max(4 * warm_up_ticks, std::min<std::int64_t>(segment_ticks_, 512));
   }
   if (front_end_only_) return;
   receiver_.SetSpectrumSource(this);
@@ -191,7 +197,7 @@ std::size_t ParallelChain::SegmentsAhead(bool two_channels) const {
   const std::int64_t results =
       front_end_only_
           ? segment_ticks_ * kTickSamples / kPreDecimation * std::int64_t(sizeof(RingInput))
-          : spectra * (segment_ticks_ / receiver_.Interval() + 2) *
+          : spectra * ((every_tick_ ? segment_ticks_ : segment_ticks_ / receiver_.Interval()) + 2) *
                 std::int64_t(sizeof(SpectrumLevels));
   const std::int64_t receivers =
       std::int64_t(sizeof(Receiver)) + (reference_ != nullptr ? sizeof(ReferenceReceiver) : 0);
@@ -210,7 +216,7 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
       receiver_.Gain(),       receiver_.ScanMode(),
       receiver_.Interval(),   TickTransformLength(receiver_.Interval(), receiver_.OutputRate()),
       std::nullopt,           0,
-      front_end_only_};
+      front_end_only_,        every_tick_};
   Extended reference_step = 0;
   if (reference_ != nullptr) {
     settings.reference = reference_->Settings();

@@ -32,8 +32,10 @@ class ParallelChain final : public SpectrumSource {
   // receiver carries the render's settings, which stay fixed for the run;
   // reference, when not null, runs beside it. segment_ticks 0 chooses the
   // length from the scan width and interval.
+  // every_tick: the segments compute the spectrum of every tick, not only
+  // of the columns', for a display that reads each (the echo detector).
   ParallelChain(Receiver& receiver, ReferenceReceiver* reference, int jobs,
-                std::int64_t segment_ticks = 0);
+                std::int64_t segment_ticks = 0, bool every_tick = false);
   ~ParallelChain() override;
   ParallelChain(const ParallelChain&) = delete;
   ParallelChain& operator=(const ParallelChain&) = delete;
@@ -92,6 +94,7 @@ class ParallelChain final : public SpectrumSource {
   ReferenceReceiver* reference_;
   // The segments run only the front of the chain.
   bool front_end_only_;
+  bool every_tick_;
   ReferenceSpectra reference_spectra_{*this};
   int jobs_;
   std::int64_t segment_ticks_;

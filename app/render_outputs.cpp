@@ -61,7 +61,8 @@ std::string RenderOutputs::DopplergramPath(int number) const {
 
 std::optional<std::string> RenderOutputs::NameProblem() const {
   for (const std::string* path : {&dopplergram_path_, &spectrum_path_, &csv_path_,
-                                  &dopplergram_plot_path_, &doppler_plot_path_}) {
+                                  &dopplergram_plot_path_, &doppler_plot_path_,
+                                  &meteor_log_path_}) {
     if (path->empty()) continue;
     if (std::optional<std::string> problem = OutputNameProblem(*path, LinkAtName::Replace))
       return problem;
@@ -86,6 +87,10 @@ std::optional<std::string> RenderOutputs::Open() {
   if (std::optional<std::string> problem = NameProblem()) return problem;
   csv_ = std::make_unique<ExclusiveFile>(csv_path_);
   if (csv_->Error() != 0) return WriteFailure(csv_path_, csv_->Error());
+  if (!meteor_log_path_.empty()) {
+    meteor_log_ = std::make_unique<ExclusiveFile>(meteor_log_path_);
+    if (meteor_log_->Error() != 0) return WriteFailure(meteor_log_path_, meteor_log_->Error());
+  }
   return std::nullopt;
 }
 
@@ -118,6 +123,10 @@ std::optional<std::string> RenderOutputs::Commit() {
   std::vector<ExclusiveFile*> files;
   for (const auto& file : pictures_) files.push_back(file.get());
   files.push_back(csv_.get());
+  if (meteor_log_) {
+    if (meteor_log_->Error() != 0) return WriteFailure(meteor_log_path_, meteor_log_->Error());
+    files.push_back(meteor_log_.get());
+  }
   for (std::size_t placed = 0; placed < files.size(); ++placed) {
     if (files[placed]->Place()) continue;
     return PutBack(std::span(files).first(placed),

@@ -35,6 +35,14 @@ class RenderOutputs {
   const std::string& DopplergramPlotPath() const { return dopplergram_plot_path_; }
   const std::string& DopplerPlotPath() const { return doppler_plot_path_; }
 
+  // With the echo counter: its event log, PREFIX-meteors.csv, joins the set.
+  // Before Open.
+  void AddMeteorLog() { meteor_log_path_ = prefix_ + "-meteors.csv"; }
+  // Empty without it.
+  const std::string& MeteorLogPath() const { return meteor_log_path_; }
+  // Where its rows go while the render runs; null without it.
+  ExclusiveFile* MeteorLog() { return meteor_log_.get(); }
+
   // Before the render: checks the prefix (no device) and every name (a
   // folder or a device under one, a read-only file, another user's entry in
   // a sticky folder, a name too long) and creates the CSV's temporary. The
@@ -65,6 +73,8 @@ class RenderOutputs {
   std::string csv_path_;
   std::string dopplergram_plot_path_;
   std::string doppler_plot_path_;
+  std::string meteor_log_path_;
   std::unique_ptr<ExclusiveFile> csv_;
+  std::unique_ptr<ExclusiveFile> meteor_log_;
   std::vector<std::unique_ptr<ExclusiveFile>> pictures_;
 };

@@ -16,12 +16,14 @@
 
 #include "app/centre_note.h"
 #include "app/parallel_chain.h"
+#include "app/render_meteors.h"
 #include "app/render_outputs.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
 #include "display/doppler_plot.h"
 #include "display/doppler_track.h"
+#include "display/meteor_watch.h"
 #include "display/dopplergram_overview.h"
 #include "display/dopplergram_plot.h"
 #include "display/dopplergram_series.h"
@@ -243,10 +245,19 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
 
   RenderOutputs outputs(c.out_prefix, c.plots);
+  MeteorCounting meteors;
+  if (c.meteor.on) {
+    if (std::string refusal = PrepareMeteorCounting(c.meteor, c.out_prefix, outputs, meteors);
+        !refusal.empty()) {
+      err << "vennoscope: " << refusal << "\n";
+      return 2;
+    }
+  }
   if (const std::optional<std::string> problem = outputs.Open()) {
     err << "vennoscope: " << *problem << "\n";
     return 2;
   }
+  if (c.meteor.on) StartMeteorCounting(c.meteor, outputs, meteors);
   PeakLog log;
   log.SetReferenceColumns(reference_settings.has_value());
   log.Create(outputs.CsvFd(), outputs.CsvPath());
@@ -285,6 +296,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   window.KeepColumns(&series, into_series, overview.get());
   DisplayTick tick(receiver, spectrum, dopplergram, window, clock, locale);
   tick.SetSpectrumOnlyForColumns(!every_spectrum);
+  tick.SetTickSpectrumSink(meteors.watch.get());
   tick.Install();
   const StopOnSignals stop_on_signals;
 
@@ -322,7 +334,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   };
   if (jobs > 1 && !every_spectrum) {
     chain = std::make_unique<ParallelChain>(receiver, reference ? &*reference : nullptr, jobs,
-                                            segment_ticks);
+                                            segment_ticks, meteors.watch != nullptr);
     fed = chain->Run(
         *reader, reference_reader.get(), tick,
         [&clock](std::int64_t samples_fed) { clock.SetSamplesFed(samples_fed); },
@@ -394,7 +406,14 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
       return fail(*failure);
   }
   if (!log.Close(error)) return fail(error);
+  if (meteors.watch) {
+    meteors.watch->Finish();
+    if (!meteors.log->Flush()) return fail(WriteFailure(outputs.MeteorLogPath(), outputs.MeteorLog()->Error()));
+  }
   if (auto failure = outputs.Commit()) return fail(*failure);
+  if (meteors.watch) {
+    if (auto failure = FinishMeteorCounting(meteors, err)) return fail(*failure);
+  }
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {
     const int lost = window.AutoSaveFailures();
     if (lost == 1) return fail(*failure);

@@ -86,13 +86,16 @@ void DisplayTick::OnTick() {
   const int length = TickTransformLength(r.Interval(), r.OutputRate());
   const bool column_due = r.TickCount() + 1u >= r.Interval() && !r.Paused();
   if (spectrum_only_for_columns_ && !column_due) {
+    // The trace still waits for the end: the last tick is drawn again there.
     skipped_length_ = length;
+    if (tick_spectrum_sink_ != nullptr) r.ComputeSpectrum(length);
   } else {
     skipped_length_.reset();
     r.ComputeSpectrum(length);
     spectrum_.DrawSpectrum();
   }
 
+  if (tick_spectrum_sink_ != nullptr) tick_spectrum_sink_->TickSpectrum(r, length, now);
   if (r.CountTick() && !r.Paused()) dopplergram_.DrawDopplerColumn();
 
   const std::int32_t peak = r.PeakLevel();

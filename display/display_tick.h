@@ -12,6 +12,17 @@
 #include "dsp/receiver.h"
 #include "dsp/reference_receiver.h"
 
+// Hears the spectrum of every tick, as the window computes it, whether or
+// not the tick draws a column: what the echo detector reads.
+class TickSpectrumSink {
+ public:
+  virtual ~TickSpectrumSink() = default;
+  // The receiver's Levels() hold the tick's spectrum, of transform_length,
+  // and time is the tick's.
+  virtual void TickSpectrum(const Receiver& receiver, int transform_length,
+                            const LocalTime& time) = 0;
+};
+
 // The heartbeat of the displays, run by the receiver's sample stream after
 // every 256th input sample: caption clock, spectrum, dopplergram column, level
 // gauge.
@@ -38,6 +49,8 @@ class DisplayTick : public TickObserver {
   // (each trace erases the one before it entirely), at a fraction of the cost
   // where columns are rare.
   void SetSpectrumOnlyForColumns(bool on);
+  // Every tick computes its spectrum and hands it to sink (none: nobody).
+  void SetTickSpectrumSink(TickSpectrumSink* sink) { tick_spectrum_sink_ = sink; }
   // Draws the last tick's spectrum. The history must still be as that tick
   // left it: call it before feeding the samples that follow the last tick.
   void DrawLastSpectrum();
@@ -51,6 +64,7 @@ class DisplayTick : public TickObserver {
   const Clock& clock_;
   const LocaleTexts& locale_;
   CaptureClock* capture_clock_ = nullptr;
+  TickSpectrumSink* tick_spectrum_sink_ = nullptr;
   bool installed_ = false;
   bool in_tick_ = false;
   bool spectrum_only_for_columns_ = false;

@@ -1,0 +1,160 @@
+#include "app/render_meteors.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "analysis/rmob_file.h"
+#include "app/render_outputs.h"
+#include "display/auto_save.h"
+#include "display/month_chart.h"
+#include "dsp/quoted_name.h"
+#include "picture/keep_aside.h"
+#include "picture/picture_file.h"
+#include "picture/replace_file.h"
+
+namespace {
+
+constexpr std::size_t kLogBuffer = 1 << 16;
+// A month's counts file is a few kilobytes; more is not one of ours.
+constexpr std::uintmax_t kLargestCountsFile = 1 << 16;
+
+std::string CountsChartName(const std::string& code, int year, int month) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "_%02d%04d.png", month, year);
+  return code + suffix;
+}
+
+// The file's bytes when it is a regular file of a counts file's size.
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  if (std::filesystem::file_size(path, error) > kLargestCountsFile) return std::string();
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+RenderMeteorLog::RenderMeteorLog(ExclusiveFile& file) : file_(file) {
+  buffer_ = std::string(kMeteorLogHeader) + "\n";
+}
+
+void RenderMeteorLog::OnMeteorEvent(const MeteorEvent& event) {
+  buffer_ += MeteorEventRow(event);
+  buffer_ += '\n';
+  if (buffer_.size() >= kLogBuffer) Flush();
+}
+
+bool RenderMeteorLog::Flush() {
+  const bool written = file_.Write(buffer_);
+  buffer_.clear();
+  return written;
+}
+
+std::optional<StationSettings> ReadStationFile(const std::string& path, std::string& error) {
+  std::error_code status;
+  if (!std::filesystem::is_regular_file(path, status)) {
+    error = "--station-file " + QuotedName(path) + " is not a file that can be read";
+    return std::nullopt;
+  }
+  std::ifstream in(path);
+  StationSettings station;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t equals = line.find('=');
+    const std::string where = QuotedName(path) + " line " + std::to_string(number) + ": ";
+    if (equals == std::string::npos) {
+      error = where + "not KEY=VALUE";
+      return std::nullopt;
+    }
+    if (std::string problem = SetStationValue(station, line.substr(0, equals), line.substr(equals + 1));
+        !problem.empty()) {
+      error = where + problem;
+      return std::nullopt;
+    }
+  }
+  return station;
+}
+
+CountsFilesWritten WriteMonthlyCounts(HourlyCounts counts, const StationSettings& station,
+                                      const std::string& folder) {
+  CountsFilesWritten result;
+  const std::filesystem::path base(folder.empty() ? "." : folder);
+  for (const auto& [year, month] : counts.Months()) {
+    const std::filesystem::path text_path = base / RmobFileName(station.code, year, month);
+    if (const std::optional<std::string> earlier = ReadSmallFile(text_path)) {
+      if (const std::optional<MonthTable> table = ReadRmobText(*earlier, year, month)) {
+        counts.KeepEarlier(*table);
+      } else {
+        std::string kept_as;
+        if (std::optional<std::string> failure = KeepAside(text_path, kept_as)) {
+          result.failure = *failure;
+          return result;
+        }
+        result.notes.push_back(QuotedName(text_path.string()) +
+                               " was not a complete counts file of this program's for the month; "
+                               "kept as " + QuotedName(kept_as));
+      }
+    }
+    const MonthTable table = counts.Month(year, month);
+    if (auto failure = SaveFile(text_path.string(), RmobText(table, station), LinkAtName::Replace)) {
+      result.failure = *failure;
+      return result;
+    }
+    result.files.push_back(text_path.string());
+    const std::string chart_path = (base / CountsChartName(station.code, year, month)).string();
+    if (auto failure = WritePictureFile(MonthChart(table, station), chart_path, LinkAtName::Replace)) {
+      result.failure = *failure;
+      return result;
+    }
+    result.files.push_back(chart_path);
+  }
+  return result;
+}
+
+std::string PrepareMeteorCounting(const MeteorOptions& options, const std::string& out_prefix,
+                                  RenderOutputs& outputs, MeteorCounting& counting) {
+  if (!options.station_file.empty()) {
+    std::string error;
+    std::optional<StationSettings> station = ReadStationFile(options.station_file, error);
+    if (!station) return "--station-file " + error;
+    if (std::string problem = StationProblem(*station); !problem.empty())
+      return "--station-file " + QuotedName(options.station_file) + ": " + problem;
+    counting.station = std::move(*station);
+  }
+  if (!counting.station.code.empty()) {
+    // Beside the event log unless asked elsewhere.
+    std::string folder = options.counts_dir;
+    if (folder.empty()) {
+      folder = std::filesystem::path(out_prefix + "-meteors.csv").parent_path().string();
+      if (folder.empty()) folder = ".";
+    }
+    if (std::optional<std::string> problem = AutoSaveFolderProblem(folder))
+      return "--meteor-counts " + *problem;
+    counting.counts_folder = folder;
+  }
+  outputs.AddMeteorLog();
+  return {};
+}
+
+void StartMeteorCounting(const MeteorOptions& options, RenderOutputs& outputs,
+                         MeteorCounting& counting) {
+  counting.log = std::make_unique<RenderMeteorLog>(*outputs.MeteorLog());
+  counting.watch = std::make_unique<MeteorWatch>(options.settings, *counting.log);
+}
+
+std::optional<std::string> FinishMeteorCounting(MeteorCounting& counting, std::ostream& err) {
+  if (counting.counts_folder.empty()) {
+    err << "vennoscope: no station code, so no monthly counts file was written (give "
+           "--station-file FILE with code=...)\n";
+    return std::nullopt;
+  }
+  CountsFilesWritten written =
+      WriteMonthlyCounts(counting.watch->Counts(), counting.station, counting.counts_folder);
+  for (const std::string& note : written.notes) err << "vennoscope: " << note << "\n";
+  return written.failure;
+}
