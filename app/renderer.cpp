@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "app/centre_note.h"
+#include "app/output_prefix.h"
 #include "app/parallel_chain.h"
 #include "app/render_outputs.h"
+#include "app/render_summary.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
@@ -72,8 +75,10 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
     utc_ = utc;
   }
   const DopplerTrack& Track() const { return track_; }
+  const DrawnColumns& Drawn() const { return drawn_; }
 
   void DopplerColumnDrawn(const LocalTime& time) override {
+    drawn_.Add(time);
     PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
     if (reference_ != nullptr) AddReference(entry, *receiver_, *reference_);
     log_.Row(entry);
@@ -97,6 +102,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   bool keep_points_ = false;
   bool utc_ = false;
   DopplerTrack track_{DopplerTrack::kExactPoints};
+  DrawnColumns drawn_;
   std::optional<std::string> auto_save_failure_;
   int auto_save_failures_ = 0;
   std::string centre_frequency_text_;
@@ -168,6 +174,7 @@ void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& do
 
 int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& progress,
               bool every_spectrum, std::int64_t segment_ticks) {
+  const auto began = std::chrono::steady_clock::now();
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
@@ -215,7 +222,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     }
   }
 
-  RenderOutputs outputs(c.out_prefix, c.plots);
+  RenderOutputs outputs(OutputPrefix(c.out_prefix, c.render_input), c.plots);
   if (const std::optional<std::string> problem = outputs.Open()) {
     err << "vennoscope: " << *problem << "\n";
     return 2;
@@ -357,11 +364,24 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
   if (!log.Close(error)) return fail(error);
   if (auto failure = outputs.Commit()) return fail(*failure);
+  const double recording_seconds = double(fed) / kNominalRenderRate;
+  if (window.Drawn().count == 0) {
+    err << "vennoscope: "
+        << ShortRecordingNote(outputs.CsvPath(), recording_seconds,
+                              receiver.Interval() * kTickSamples / kNominalRenderRate)
+        << "\n";
+  }
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {
     const int lost = window.AutoSaveFailures();
     if (lost == 1) return fail(*failure);
     return fail(*failure + " (" + std::to_string(lost) +
                 " auto-saved pictures could not be written)");
+  }
+  if (c.summary) {
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - began;
+    err << "vennoscope: "
+        << RenderSummary(outputs.Placed(), window.Drawn(), recording_seconds, taken.count())
+        << "\n";
   }
   return 0;
 }
