@@ -6,22 +6,25 @@
 #include "app/progress_line.h"
 #include "dsp/quoted_name.h"
 
-namespace {
-
-std::string SecondText(const LocalTime& t) {
+std::string SecondText(const LocalTime& t, char separator) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day,
+                separator, t.hour, t.minute, t.second);
   return text;
 }
 
-std::string ZoneText(int offset_seconds) {
-  if (offset_seconds == 0) return "UTC";
+std::string UtcOffsetText(int offset_seconds) {
   const int minutes = std::abs(offset_seconds) / 60;
   char text[16];
   std::snprintf(text, sizeof text, "UTC%c%02d:%02d", offset_seconds < 0 ? '-' : '+', minutes / 60,
                 minutes % 60);
   return text;
+}
+
+namespace {
+
+std::string ZoneText(int offset_seconds) {
+  return offset_seconds == 0 ? "UTC" : UtcOffsetText(offset_seconds);
 }
 
 std::string SpanText(const DrawnColumns& columns) {

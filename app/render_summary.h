@@ -27,6 +27,11 @@ struct DrawnColumns {
 std::string RenderSummary(const std::vector<std::string>& written, const DrawnColumns& columns,
                           double recording_seconds, double seconds_taken);
 
+// "YYYY-MM-DD HH:MM:SS" with separator between the date and the time.
+std::string SecondText(const LocalTime& time, char separator = ' ');
+// An offset from UTC as "UTC+01:00".
+std::string UtcOffsetText(int offset_seconds);
+
 // The warning for a recording that ended before its first column, written
 // to csv_path with its header alone.
 std::string ShortRecordingNote(const std::string& csv_path, double recording_seconds,

@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,21 +140,6 @@ class StopOnSignals {
   struct sigaction previous_[std::size(kSignals)]{};
 };
 
-std::string StartText(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
-std::string OffsetText(int seconds) {
-  char text[16];
-  const int minutes = std::abs(seconds) / 60;
-  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60,
-                minutes % 60);
-  return text;
-}
-
 // The receiver as the window's creation leaves it, with the command's settings.
 void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& dopplergram,
                    const Clock& clock) {
@@ -198,15 +182,15 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     bool repeated = false;
     const std::optional<QDateTime> moment = MomentOf(*c.start, c.utc, repeated);
     if (!moment) {
-      err << "vennoscope: --start " << StartText(*c.start)
+      err << "vennoscope: --start " << SecondText(*c.start, 'T')
           << " never happened in the local time zone: its clocks skip that hour (give the time "
              "after the change, or use --utc)\n";
       return 2;
     }
     if (repeated) {
-      err << "vennoscope: --start " << StartText(*c.start)
+      err << "vennoscope: --start " << SecondText(*c.start, 'T')
           << " happened twice in the local time zone; taken as the first, at "
-          << OffsetText(moment->offsetFromUtc()) << "\n";
+          << UtcOffsetText(moment->offsetFromUtc()) << "\n";
     }
     start = *moment;
   } else {

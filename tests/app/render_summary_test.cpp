@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/display/display_fakes.h"
+
 namespace {
 
-LocalTime At(int day, int hour, int minute, int second, int millisecond, int offset_hours) {
-  LocalTime t;
-  t.year = 2026;
-  t.month = 12;
+// A time of December 2026 in a zone offset_hours east of UTC.
+LocalTime On(int day, LocalTime t, int offset_hours) {
   t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.millisecond = millisecond;
   t.utc_offset_seconds = offset_hours * 3600;
   return t;
 }
@@ -40,19 +36,19 @@ TEST(RenderSummary, SaysWhatWasWrittenTheSpanTheTimeTakenAndTheSpeed) {
     double seconds_taken;
     const char* line;
   } cases[] = {
-      {kFiles, Columns(22505, At(17, 22, 0, 0, 10, 0), At(18, 5, 59, 50, 990, 0)), 28800, 41.2,
+      {kFiles, Columns(22505, On(17, At(22, 0, 0, 10), 0), On(18, At(5, 59, 50, 990), 0)), 28800, 41.2,
        "wrote out/night-peaks.csv and 4 pictures; 2026-12-17 22:00:00 to 2026-12-18 05:59:50 UTC, "
        "22505 columns, in 41.2 s (699x real time)"},
       // Local times say their offset; a night across a change of the clocks
       // says both. A render slower than real time keeps a decimal.
       {{"a-spectrum.bmp", "a-peaks.csv"},
-       Columns(2, At(17, 23, 0, 0, 0, 1), At(18, 0, 0, 0, 0, 1)), 3600, 7300,
+       Columns(2, On(17, At(23, 0), 1), On(18, At(0, 0), 1)), 3600, 7300,
        "wrote a-peaks.csv and 1 picture; 2026-12-17 23:00:00 to 2026-12-18 00:00:00 UTC+01:00, "
        "2 columns, in 2 h 01 min (0.5x real time)"},
-      {{"a-peaks.csv"}, Columns(1, At(17, 2, 59, 59, 0, 2), At(17, 2, 59, 59, 0, 2)), 0.032, 0,
+      {{"a-peaks.csv"}, Columns(1, On(17, At(2, 59, 59), 2), On(17, At(2, 59, 59), 2)), 0.032, 0,
        "wrote a-peaks.csv; 2026-12-17 02:59:59 to 2026-12-17 02:59:59 UTC+02:00, 1 column, in "
        "0.0 s"},
-      {{"a-peaks.csv"}, Columns(2, At(25, 2, 30, 0, 0, 2), At(25, 2, 10, 0, 0, 1)), 2400, 65,
+      {{"a-peaks.csv"}, Columns(2, On(25, At(2, 30), 2), On(25, At(2, 10), 1)), 2400, 65,
        "wrote a-peaks.csv; 2026-12-25 02:30:00 UTC+02:00 to 2026-12-25 02:10:00 UTC+01:00, "
        "2 columns, in 1 min 05 s (37x real time)"},
       // A name that would end the line is quoted.
