@@ -255,6 +255,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         WholeNumberOrRefuse(v, 1, 256, "--jobs must be a whole number of threads from 1 to 256"));
   });
   flag("--quiet", [&c] { c.quiet = true; });
+  flag("--summary", [&c] { c.summary = true; });
   value("--duration", [&c](const std::string& v) {
     const std::optional<Extended> parsed = ParseFloat(v, ".", false);
     // Checked as the double it is kept in: a tiny extended value is 0 there.
@@ -340,8 +341,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--out goes with --render";
     return std::nullopt;
   }
-  if ((c.jobs || c.quiet) && !render) {
-    error = std::string(c.jobs ? "--jobs" : "--quiet") + " is for --render";
+  if ((c.jobs || c.quiet || c.summary) && !render) {
+    error = std::string(c.jobs ? "--jobs" : c.quiet ? "--quiet" : "--summary") + " is for --render";
     return std::nullopt;
   }
   if (c.rate && !render && !headless) {

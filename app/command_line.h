@@ -55,9 +55,11 @@ struct CommandLine {
   bool reference_offset = false;
 
   // --render: threads for the chain (absent: the cores available); --quiet:
-  // no progress line.
+  // no progress line and no end line; --summary: the end line (what was
+  // written, the span, the time taken) even where no one watches.
   std::optional<int> jobs;
   bool quiet = false;
+  bool summary = false;
 
   // --meteors and its settings: the echo counter.
   MeteorOptions meteor;

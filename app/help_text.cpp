@@ -18,7 +18,7 @@ std::string HelpText() {
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
              [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--plots]
-             [--utc] [--jobs N] [--quiet]
+             [--utc] [--jobs N] [--quiet] [--summary]
   vennoscope --help
   vennoscope --version           the version, and the signal chain's arithmetic
 
@@ -128,7 +128,10 @@ or when the input never opened.
 
 Rendering feeds a recording (WAV, FLAC and other formats libsndfile reads; any
 sample format and rate, the first channel) through the receiver as fast as it
-can, exactly as the window would show it, and writes:
+can, exactly as the window would show it, and writes the files below. A
+PREFIX that ends with "/" or names a folder puts them in that folder under
+the input's name without its extension: --out out/ for night.wav writes
+out/night-peaks.csv and so on.
   PREFIX-dopplergram.bmp  the whole dopplergram, a pixel column per CSV row,
                           annotated with its span, the settings and --title
                           or the input file's name; past 16000 columns a
@@ -168,10 +171,21 @@ can, exactly as the window would show it, and writes:
                  this process may use). The recording is cut into segments
                  that start from the exact state one receiver would have
                  there; the outputs are the same, byte for byte, whatever N
-  --quiet        no progress line. Without it a render that takes more than
-                 a few seconds shows, on standard error when that is a
-                 terminal, how much of the recording is done, its speed as a
-                 multiple of real time and the time left
+  --quiet        no progress line and no end line. Without it, on standard
+                 error when that is a terminal, a render that takes more than
+                 a few seconds shows how much of the recording is done, its
+                 speed as a multiple of real time and the time left (as much
+                 as the terminal's width holds), and every render ends with
+                 one line: the files written, the first and last column's
+                 times, the number of columns, the time taken and the speed
+  --summary      that end line also when standard error is no terminal (a
+                 script's log), and with --quiet: then it is the only line of
+                 a render that went well. Warnings and errors are told
+                 whatever --quiet says
+
+A recording shorter than one dopplergram column is written all the same
+(the CSV with its header only, the pictures without a column), with one line
+on standard error saying so, and exit status 0.
 
 A recording that ends before its header says (a recorder that stopped
 mid-file) is rendered as far as it goes, with one warning line on standard

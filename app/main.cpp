@@ -38,18 +38,21 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
   try {
     QtPictureFont font;
     SetPictureFont(&font);
-    // Progress only for a person watching: never into a log or a pipe.
+    // Progress and the end line for a person watching, never into a log or
+    // a pipe; there the end line only when --summary asks for it.
     std::optional<ProgressLine> progress_line;
     RenderProgress progress;
+    CommandLine run = command;
     if (!command.quiet && ::isatty(STDERR_FILENO)) {
-      progress_line.emplace(std::cerr, kNominalRenderRate);
+      run.summary = true;
+      progress_line.emplace(std::cerr, kNominalRenderRate, TerminalWidth(STDERR_FILENO));
       progress = [&progress_line](std::int64_t samples, std::int64_t total, bool finished) {
         progress_line->Update(samples, total, finished);
       };
     }
     const int status = command.action == CommandLine::Action::Headless
                            ? RunHeadless(command, std::cerr)
-                           : RunRender(command, std::cerr, progress);
+                           : RunRender(run, std::cerr, progress);
     SetPictureFont(nullptr);
     return status;
   } catch (const std::exception& e) {

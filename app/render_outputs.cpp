@@ -132,7 +132,10 @@ std::optional<std::string> RenderOutputs::Commit() {
     return PutBack(std::span(files).first(placed),
                    WriteFailure(files[placed]->Target().string(), files[placed]->Error()));
   }
-  for (ExclusiveFile* file : files) file->DropEarlier();
+  for (ExclusiveFile* file : files) {
+    file->DropEarlier();
+    placed_.push_back(file->Target().string());
+  }
   return std::nullopt;
 }
 

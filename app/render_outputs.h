@@ -59,6 +59,8 @@ class RenderOutputs {
   // Once the CSV's rows are all written: completes every file and renames
   // them all into place, or none. The message naming the file that failed.
   std::optional<std::string> Commit();
+  // The paths Commit() put in place, empty until it has.
+  const std::vector<std::string>& Placed() const { return placed_; }
 
  private:
   std::optional<std::string> NameProblem() const;
@@ -77,4 +79,5 @@ class RenderOutputs {
   std::unique_ptr<ExclusiveFile> csv_;
   std::unique_ptr<ExclusiveFile> meteor_log_;
   std::vector<std::unique_ptr<ExclusiveFile>> pictures_;
+  std::vector<std::string> placed_;
 };

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/centre_note.h"
+#include "app/output_prefix.h"
 #include "app/parallel_chain.h"
 #include "app/render_meteors.h"
 #include "app/render_outputs.h"
+#include "app/render_summary.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
@@ -96,8 +98,10 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
     utc_ = utc;
   }
   const DopplerTrack& Track() const { return track_; }
+  const DrawnColumns& Drawn() const { return drawn_; }
 
   void DopplerColumnDrawn(const LocalTime& time) override {
+    drawn_.Add(time);
     PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
     if (reference_ != nullptr) AddReference(entry, *receiver_, *reference_);
     log_.Row(entry);
@@ -126,6 +130,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   bool keep_points_ = false;
   bool utc_ = false;
   DopplerTrack track_{DopplerTrack::kExactPoints};
+  DrawnColumns drawn_;
   std::optional<std::string> auto_save_failure_;
   int auto_save_failures_ = 0;
   std::string centre_frequency_text_;
@@ -164,21 +169,6 @@ class StopOnSignals {
   struct sigaction previous_[std::size(kSignals)]{};
 };
 
-std::string StartText(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
-std::string OffsetText(int seconds) {
-  char text[16];
-  const int minutes = std::abs(seconds) / 60;
-  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60,
-                minutes % 60);
-  return text;
-}
-
 // The receiver as the window's creation leaves it, with the command's settings.
 void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& dopplergram,
                    const Clock& clock) {
@@ -197,6 +187,7 @@ void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& do
 
 int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& progress,
               bool every_spectrum, std::int64_t segment_ticks) {
+  const auto began = std::chrono::steady_clock::now();
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
@@ -220,15 +211,15 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     bool repeated = false;
     const std::optional<QDateTime> moment = MomentOf(*c.start, c.utc, repeated);
     if (!moment) {
-      err << "vennoscope: --start " << StartText(*c.start)
+      err << "vennoscope: --start " << SecondText(*c.start, 'T')
           << " never happened in the local time zone: its clocks skip that hour (give the time "
              "after the change, or use --utc)\n";
       return 2;
     }
     if (repeated) {
-      err << "vennoscope: --start " << StartText(*c.start)
+      err << "vennoscope: --start " << SecondText(*c.start, 'T')
           << " happened twice in the local time zone; taken as the first, at "
-          << OffsetText(moment->offsetFromUtc()) << "\n";
+          << UtcOffsetText(moment->offsetFromUtc()) << "\n";
     }
     start = *moment;
   } else {
@@ -244,10 +235,11 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     }
   }
 
-  RenderOutputs outputs(c.out_prefix, c.plots);
+  const std::string prefix = OutputPrefix(c.out_prefix, c.render_input);
+  RenderOutputs outputs(prefix, c.plots);
   MeteorCounting meteors;
   if (c.meteor.on) {
-    if (std::string refusal = PrepareMeteorCounting(c.meteor, c.out_prefix, outputs, meteors);
+    if (std::string refusal = PrepareMeteorCounting(c.meteor, prefix, outputs, meteors);
         !refusal.empty()) {
       err << "vennoscope: " << refusal << "\n";
       return 2;
@@ -414,11 +406,24 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (meteors.watch) {
     if (auto failure = FinishMeteorCounting(meteors, err)) return fail(*failure);
   }
+  const double recording_seconds = double(fed) / kNominalRenderRate;
+  if (window.Drawn().count == 0) {
+    err << "vennoscope: "
+        << ShortRecordingNote(outputs.CsvPath(), recording_seconds,
+                              receiver.Interval() * kTickSamples / kNominalRenderRate)
+        << "\n";
+  }
   if (const std::optional<std::string>& failure = window.AutoSaveFailure()) {
     const int lost = window.AutoSaveFailures();
     if (lost == 1) return fail(*failure);
     return fail(*failure + " (" + std::to_string(lost) +
                 " auto-saved pictures could not be written)");
+  }
+  if (c.summary) {
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - began;
+    err << "vennoscope: "
+        << RenderSummary(outputs.Placed(), window.Drawn(), recording_seconds, taken.count())
+        << "\n";
   }
   return 0;
 }

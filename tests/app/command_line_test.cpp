@@ -48,6 +48,7 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.on_save_timeout, want.on_save_timeout);
   EXPECT_EQ(got.jobs, want.jobs);
   EXPECT_EQ(got.quiet, want.quiet);
+  EXPECT_EQ(got.summary, want.summary);
   EXPECT_EQ(got.reference_hz, want.reference_hz);
   EXPECT_EQ(got.reference_channel, want.reference_channel);
   EXPECT_EQ(got.reference_mode, want.reference_mode);
@@ -201,13 +202,14 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.out_prefix = "p";
          c.rate = 4000;
        }},
-      {{"--render", "a.wav", "--out", "p", "--jobs", "256", "--quiet"},
+      {{"--render", "a.wav", "--out", "p", "--jobs", "256", "--quiet", "--summary"},
        [](CommandLine& c) {
          c.action = Action::Render;
          c.render_input = "a.wav";
          c.out_prefix = "p";
          c.jobs = 256;
          c.quiet = true;
+         c.summary = true;
        }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
       {{"--on-save-timeout", "86400", "--on-save", "upload"},
@@ -341,6 +343,7 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--demo", "--reference", "1000@2"},
        "--reference ...@2 needs a second channel; the demonstration signal has one"},
       {{"--headless", "--log", "p.csv", "--quiet"}, "--quiet is for --render"},
+      {{"--demo", "--summary"}, "--summary is for --render"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
       {{"--plots"}, "--plots goes with --render or --autosave DIR"},

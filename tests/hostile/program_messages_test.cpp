@@ -124,6 +124,32 @@ const ProgramCase kCases[] = {
      .status = 2,
      .messages = {"vennoscope: --on-save is for the window and --headless; a render's pictures "
                   "are all in DIR when it ends"}},
+    // A render into a pipe says nothing when all is well; --out naming a
+    // folder puts the files in it under the recording's name.
+    {.name = "ARenderIntoAFolderSaysNothingInAScript",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("night.wav"), 2);
+           return std::vector<std::string>{"--render", "%/night.wav", "--out", "%"};
+         },
+     .changed = {"night-*"},
+     .check =
+         [](const PlantedFolder& folder) {
+           EXPECT_TRUE(fs::exists(folder.Path("night-peaks.csv")));
+           EXPECT_FALSE(fs::exists(folder.Path("-peaks.csv")));
+         }},
+    // --summary --quiet: the end line and nothing else.
+    {.name = "ASummaryIsTheOneLineOfAQuietRender",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("night.wav"), 2);
+           return std::vector<std::string>{"--render", "%/night.wav", "--out",   "%/",
+                                           "--start",  "2026-12-17T22:00:00",
+                                           "--utc",    "--quiet",     "--summary"};
+         },
+     .messages = {"vennoscope: wrote %/night-peaks.csv and 2 pictures; 2026-12-17 22:00:00 to "
+                  "2026-12-17 22:00:01 UTC, 62 columns, in *"},
+     .changed = {"night-*"}},
     // A card that will not open is said once, not at every retry.
     {.name = "AMissingSoundCardIsToldOnceNotAtEveryRetry",
      .plant =

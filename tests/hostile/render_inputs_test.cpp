@@ -135,6 +135,14 @@ const RenderCase kCases[] = {
            const std::vector<std::string> rows = TextLines(ReadBytes(folder.Path("out-peaks.csv")));
            EXPECT_EQ(rows.back().substr(24, 8), "1725.00,") << rows.back();
          }},
+    // Shorter than one column (10.24 s at mode 9): written, and said so.
+    {.name = "ShorterThanOneColumnIsWrittenAndTold",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .messages = {"the recording (1 s) is shorter than one column (10.24 s in this mode): "
+                  "@-peaks.csv has its header only and the pictures show no column"},
+     .options = {"--mode", "9"},
+     .outputs = true,
+     .rows = 0},
     // A name that would end the line early is quoted, control bytes escaped.
     {.name = "NameWithANewlineStaysOnOneLine",
      .make = [](const std::string&, PlantedFolder&) {},
@@ -153,6 +161,12 @@ const RenderCase kCases[] = {
      .prefix = "no-such-folder/out",
      .status = 2,
      .messages = {"Cannot write @-peaks.csv: No such file or directory"}},
+    // A folder for the outputs, told as any other missing folder.
+    {.name = "MissingFolderWithASlash",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .prefix = "no-such-folder/",
+     .status = 2,
+     .messages = {"Cannot write @in-peaks.csv: No such file or directory"}},
     {.name = "FolderIsAFile",
      .make =
          [](const std::string& in, PlantedFolder& folder) {
