@@ -53,6 +53,17 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.reference_channel, want.reference_channel);
   EXPECT_EQ(got.reference_mode, want.reference_mode);
   EXPECT_EQ(got.reference_offset, want.reference_offset);
+  EXPECT_EQ(got.meteor.on, want.meteor.on);
+  EXPECT_EQ(got.meteor.settings.band_low_hz, want.meteor.settings.band_low_hz);
+  EXPECT_EQ(got.meteor.settings.band_high_hz, want.meteor.settings.band_high_hz);
+  EXPECT_EQ(got.meteor.settings.threshold_db, want.meteor.settings.threshold_db);
+  EXPECT_EQ(got.meteor.settings.least_duration_s, want.meteor.settings.least_duration_s);
+  EXPECT_EQ(got.meteor.settings.join_gap_s, want.meteor.settings.join_gap_s);
+  EXPECT_EQ(got.meteor.settings.longest_meteor_s, want.meteor.settings.longest_meteor_s);
+  EXPECT_EQ(got.meteor.settings.dead_time_s, want.meteor.settings.dead_time_s);
+  EXPECT_EQ(got.meteor.log_file, want.meteor.log_file);
+  EXPECT_EQ(got.meteor.counts_dir, want.meteor.counts_dir);
+  EXPECT_EQ(got.meteor.station_file, want.meteor.station_file);
 }
 
 LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
@@ -211,6 +222,33 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.quiet = true;
          c.summary = true;
        }},
+      {{"--render", "a.wav", "--out", "p", "--meteors", "--meteor-band", "950:1050",
+        "--meteor-threshold", "8", "--meteor-min-duration", "0.2", "--meteor-gap", "1",
+        "--meteor-longest", "30", "--meteor-dead-time", "2", "--meteor-counts", "rmob",
+        "--station-file", "station.txt"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.meteor.on = true;
+         c.meteor.any_setting = true;
+         c.meteor.settings.band_low_hz = 950;
+         c.meteor.settings.band_high_hz = 1050;
+         c.meteor.settings.threshold_db = 8;
+         c.meteor.settings.least_duration_s = 0.2L;
+         c.meteor.settings.join_gap_s = 1;
+         c.meteor.settings.longest_meteor_s = 30;
+         c.meteor.settings.dead_time_s = 2;
+         c.meteor.counts_dir = "rmob";
+         c.meteor.station_file = "station.txt";
+       }},
+      {{"--headless", "--log", "p.csv", "--meteors", "--meteor-log", "m.csv"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.log_file = "p.csv";
+         c.meteor.on = true;
+         c.meteor.log_file = "m.csv";
+       }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
       {{"--on-save-timeout", "86400", "--on-save", "upload"},
        [](CommandLine& c) {
@@ -344,6 +382,23 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
        "--reference ...@2 needs a second channel; the demonstration signal has one"},
       {{"--headless", "--log", "p.csv", "--quiet"}, "--quiet is for --render"},
       {{"--demo", "--summary"}, "--summary is for --render"},
+      // The echo counter's settings, each in its range, and only with it.
+      {{"--meteor-threshold", "8"}, "the --meteor-... settings go with --meteors"},
+      {{"--meteor-counts", "rmob"}, "--meteor-counts goes with --meteors"},
+      {{"--meteors", "--meteor-threshold", "0.5"},
+       "--meteor-threshold: meteor threshold 0.5 dB is out of range (1 to 60 dB)"},
+      {{"--meteors", "--meteor-threshold", "ten"},
+       "--meteor-threshold must be a number in dB, not 'ten'"},
+      {{"--meteors", "--meteor-band", "1050:950"},
+       "--meteor-band: meteor band 1050:950 must have LOW below HIGH"},
+      {{"--meteors", "--meteor-band", "1000"},
+       "--meteor-band: meteor band '1000' is not LOW:HIGH in Hz (e.g. 950:1050)"},
+      {{"--meteors", "--meteor-min-duration", "20"},
+       "--meteor-min-duration: meteor least duration 20 s is out of range (0.03 to 10 s)"},
+      {{"--meteors", "--meteor-dead-time", "-1"},
+       "--meteor-dead-time: meteor dead time -1 s is out of range (0 to 60 s)"},
+      {{"--render", "a.wav", "--out", "p", "--meteors", "--meteor-log", "m.csv"},
+       "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
       {{"--plots"}, "--plots goes with --render or --autosave DIR"},

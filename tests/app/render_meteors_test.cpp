@@ -1,0 +1,179 @@
+// --meteors on a render, with the program run as a script runs it: the
+// event log, the monthly counts file and its chart, the same for any number
+// of threads, and the files it must not overwrite unseen.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analysis/hourly_counts.h"
+#include "analysis/rmob_file.h"
+#include "tests/analysis/test_recording.h"
+#include "tests/app/peak_csv.h"
+#include "tests/app/render_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RenderMeteors : public RenderFixture {
+ protected:
+  std::string Plan(const std::string& name, const RecordingPlan& plan) {
+    const std::string path = Output(name);
+    EXPECT_TRUE(WriteWav(path, MakeRecording(plan)));
+    return path;
+  }
+  std::string StationFile() {
+    const std::string path = Output("station.txt");
+    std::ofstream(path) << "# the test station\ncode=TEST1\nobserver=A. Tester\ncity=Testville\n"
+                           "latitude=51.5\nlongitude=-0.1\n";
+    return path;
+  }
+};
+
+TEST_F(RenderMeteors, EchoesAreLoggedAndCountedInTheHoursTheRecordingCovered) {
+  // From 00:59 to 02:01 UTC: hour 01 is observed whole, 00 and 02 in part.
+  RecordingPlan plan;
+  plan.seconds = 62 * 60;
+  for (double at : {100.0, 400.0, 900.0, 1500.0, 2300.0, 3000.0})
+    plan.echoes.push_back({at, 0.5, 20, 1000, -5});
+  plan.echoes.push_back({30, 0.5, 20, 1000, 0});           // in hour 00
+  plan.clicks.push_back({1200, 0.01, 30});                 // lightning
+  plan.carriers.push_back({2000, 180, 980, 0.2, 15, 5});  // an aircraft
+  const std::string input = Plan("night.wav", plan);
+  // A file of ours for the month, from an earlier night: its hours stay.
+  MonthTable earlier;
+  earlier.year = 2026;
+  earlier.month = 12;
+  earlier.days = 31;
+  earlier.hours[16][5] = 7;
+  StationSettings station;
+  station.code = "TEST1";
+  std::ofstream(Output("TEST1_122026rmob.TXT"), std::ios::binary) << RmobText(earlier, station);
+
+  const ProgramRun run =
+      Render(input, "n", {"--mode", "2", "--centre", "1000", "--utc", "--start",
+                          "2026-12-18T00:59:00", "--meteors", "--station-file", StationFile()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const PeakCsv events(Output("n-meteors.csv"));
+  ASSERT_EQ(Bytes(Output("n-meteors.csv")).substr(0, 80),
+            std::string(kMeteorLogHeader).substr(0, 80));
+  int meteors_in_01 = 0;
+  int meteors = 0;
+  int long_ones = 0;
+  for (std::size_t row = 0; row < events.Rows(); ++row) {
+    const std::string& kind = events.Cell(row, "kind");
+    meteors += kind == "meteor";
+    long_ones += kind == "long";
+    meteors_in_01 += kind == "meteor" && events.Cell(row, "start_utc").starts_with("2026-12-18T01:");
+  }
+  EXPECT_EQ(meteors_in_01, 6);
+  EXPECT_EQ(meteors, 7);
+  EXPECT_EQ(long_ones, 1);
+
+  const std::optional<MonthTable> table =
+      ReadRmobText(Bytes(Output("TEST1_122026rmob.TXT")), 2026, 12);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->hours[17][1], meteors_in_01);
+  EXPECT_EQ(table->hours[17][0], MonthTable::kNotObserved);
+  EXPECT_EQ(table->hours[17][2], MonthTable::kNotObserved);
+  EXPECT_EQ(table->hours[16][5], 7);
+  EXPECT_EQ(table->Total(), 7 + meteors_in_01);
+  EXPECT_FALSE(QImage(QString::fromStdString(Output("TEST1_122026.png"))).isNull());
+}
+
+struct JobsCase {
+  const char* name;
+  const char* mode;
+  int least_events;  // so that the sameness means something
+};
+
+class RenderMeteorsJobs : public RenderMeteors, public testing::WithParamInterface<JobsCase> {};
+
+TEST_P(RenderMeteorsJobs, EveryNumberOfThreadsFindsTheSameEvents) {
+  RecordingPlan plan;
+  plan.seconds = 150;
+  // Long enough for the 2.56 s spectra of the 80 Hz width to hold them.
+  for (double at : {5.0, 31.3, 60.0, 97.7, 120.0, 146.0})
+    plan.echoes.push_back({at, 2, 20, 1000, 3});
+  plan.clicks.push_back({75, 0.01, 30});
+  const std::string input = Plan("jobs.wav", plan);
+  std::string first;
+  std::string first_peaks;
+  for (const char* jobs : {"1", "2", "3", "8"}) {
+    SCOPED_TRACE(jobs);
+    const std::string prefix = std::string("j") + jobs;
+    const ProgramRun run = Render(input, prefix, {"--mode", GetParam().mode, "--centre", "1000",
+                                                  "--meteors", "--jobs", jobs, "--utc"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string events = Bytes(Output(prefix + "-meteors.csv"));
+    const std::string peaks = Bytes(Output(prefix + "-peaks.csv"));
+    if (first.empty()) {
+      first = events;
+      first_peaks = peaks;
+      EXPECT_GT(std::count(events.begin(), events.end(), '\n'), GetParam().least_events) << events;
+    }
+    EXPECT_EQ(events, first);
+    EXPECT_TRUE(peaks == first_peaks);
+  }
+}
+
+// The narrow widths run only the front of the chain in the segments, and the
+// spectra on this thread.
+const JobsCase kJobsCases[] = {{"Widest", "0", 4}, {"Width800Hz", "2", 4}, {"Width80Hz", "6", 2}};
+INSTANTIATE_TEST_SUITE_P(Modes, RenderMeteorsJobs, testing::ValuesIn(kJobsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderMeteors, ANightOverTheEndOfAMonthFilesBothMonthsAndKeepsAForeignFileAside) {
+  RecordingPlan plan;
+  plan.seconds = 120;
+  const std::string input = Plan("newyear.wav", plan);
+  std::ofstream(Output("TEST1_122026rmob.TXT")) << "my own notes\n";
+  const ProgramRun run =
+      Render(input, "y", {"--utc", "--start", "2026-12-31T23:59:00", "--meteors",
+                          "--station-file", StationFile()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("kept as"), std::string::npos) << run.errors;
+  EXPECT_EQ(Bytes(Output("TEST1_122026rmob.TXT.bad")), "my own notes\n");
+  EXPECT_TRUE(ReadRmobText(Bytes(Output("TEST1_122026rmob.TXT")), 2026, 12));
+  const std::optional<MonthTable> january =
+      ReadRmobText(Bytes(Output("TEST1_012027rmob.TXT")), 2027, 1);
+  ASSERT_TRUE(january);
+  EXPECT_EQ(january->hours[0][0], MonthTable::kNotObserved);
+  EXPECT_TRUE(fs::exists(Output("TEST1_012027.png")));
+}
+
+TEST_F(RenderMeteors, AMissingCountsFolderIsRefusedBeforeAnythingIsWritten) {
+  RecordingPlan plan;
+  plan.seconds = 5;
+  const std::string input = Plan("short.wav", plan);
+  const ProgramRun run = Render(input, "m", {"--meteors", "--station-file", StationFile(),
+                                             "--meteor-counts", Output("nowhere")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("--meteor-counts"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(Output("m-peaks.csv")));
+  EXPECT_FALSE(fs::exists(Output("m-meteors.csv")));
+}
+
+TEST_F(RenderMeteors, WithoutAStationCodeTheLogIsWrittenAndTheMissingFileTold) {
+  RecordingPlan plan;
+  plan.seconds = 5;
+  const std::string input = Plan("short.wav", plan);
+  const ProgramRun run = Render(input, "s", {"--meteors"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("no station code"), std::string::npos) << run.errors;
+  EXPECT_EQ(Bytes(Output("s-meteors.csv")), std::string(kMeteorLogHeader) + "\n");
+}
+
+}  // namespace
