@@ -143,6 +143,11 @@ out/night-peaks.csv and so on.
                           pixel shows the strongest level of its columns
   PREFIX-doppler-plot.png      (with --plots) the refined peak frequency of
                           every column against time, with axes
+  PREFIX-meteors.csv      (with --meteors) one row per echo event:
+      start_utc,end_utc,duration_s,peak_utc,peak_hz,peak_db,snr_db,
+      noise_floor_db,kind; and, with a station code (--station-file), the
+      month's counts CODE_MMYYYYrmob.TXT and chart CODE_MMYYYY.png in
+      --meteor-counts DIR (default: beside the CSV)
   PREFIX-peaks.csv        one row per dopplergram column:
       time            the column's local time, YYYY-MM-DDTHH:MM:SS.mmm
       peak_hz         the strongest displayed bin's frequency
