@@ -133,6 +133,26 @@ BENCHMARK(BM_RenderHourWithReference)
     ->Iterations(1)
     ->UseRealTime();
 
+// The same hour with the echo counter: its cost against BM_RenderHour's at
+// the same mode and jobs (the target: at most 10% more).
+void BM_RenderHourWithMeteors(benchmark::State& state) {
+  const fs::path input = HourRecording();
+  const fs::path prefix = input.parent_path() / ("met" + std::to_string(state.range(0)));
+  const std::vector<std::string> args = {"--render", input.string(),
+                                         "--out",    prefix.string(),
+                                         "--mode",   std::to_string(state.range(0)),
+                                         "--start",  "2026-12-17T00:00:00",
+                                         "--meteors", "--jobs",
+                                         std::to_string(state.range(1))};
+  RenderEachIteration(state, args);
+}
+BENCHMARK(BM_RenderHourWithMeteors)
+    ->ArgNames({"mode", "jobs"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 2}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // A day in mode 0 (a column every tick) with both plots and auto-save, at
 // far more jobs than cores: the render's memory must not grow with the
 // recording nor with the jobs (under 64 MB). Writes a 1.4 GB recording

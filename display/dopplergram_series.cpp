@@ -1,7 +1,6 @@
 #include "display/dopplergram_series.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "display/plot_texts.h"
@@ -26,9 +25,7 @@ IndexedBitmap BlankPicture(int width) {
 }
 
 void CopyColumn(const IndexedBitmap& from, int from_x, IndexedBitmap& to, int to_x) {
-  std::array<std::uint8_t, kColumnRows> greys;
-  for (int y = 0; y < kColumnRows; ++y) greys[std::size_t(y)] = from.IndexAt(from_x, y);
-  to.SetColumnGreys(to_x, 0, greys);
+  to.CopyColumn(from, from_x, to_x, 0, kColumnRows);
 }
 
 }  // namespace
@@ -44,9 +41,10 @@ std::optional<std::string> DopplergramSeries::ColumnDrawn(const IndexedBitmap& v
                                                           int x, const ColumnStamp& stamp,
                                                           const PictureSink& sink) {
   std::optional<std::string> failure;
+  // The next picture's columns overwrite this one's whole, annotation aside,
+  // which is drawn again: nothing to clear.
   if (held_ == maximum_width_) {
     failure = HandOn(sink, pictures_ + 1);
-    picture_ = BlankPicture(maximum_width_);
     held_ = 0;
   }
   if (held_ == 0) first_ = stamp;

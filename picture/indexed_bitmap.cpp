@@ -216,6 +216,16 @@ void IndexedBitmap::SetColumnGreys(int x, int top, std::span<const std::uint8_t>
   for (int y = first; y < last; ++y, pixel += width_) *pixel = grey_index_[greys[y - top]];
 }
 
+void IndexedBitmap::CopyColumn(const IndexedBitmap& from, int from_x, int x, int top, int rows) {
+  if (x < 0 || x >= width_ || from_x < 0 || from_x >= from.width_) return;
+  const int first = std::max(top, 0);
+  const int end = std::min({top + rows, height_, from.height_});
+  if (first >= end) return;
+  std::uint8_t* to = &pixels_[Offset(x, first)];
+  const std::uint8_t* source = &from.pixels_[from.Offset(from_x, first)];
+  for (int y = first; y < end; ++y, to += width_, source += from.width_) *to = *source;
+}
+
 Rgb IndexedBitmap::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kWhite;
   return palette_[IndexAt(x, y)];

@@ -63,6 +63,10 @@ class IndexedBitmap {
   // SetPixel(x, top + k, Grey(greys[k])) for each k, in one go: a
   // dopplergram column.
   void SetColumnGreys(int x, int top, std::span<const std::uint8_t> greys);
+  // Column from_x of from, rows top to top + rows - 1, into column x here,
+  // palette indices as they are: the two pictures share a palette (a
+  // dopplergram's copy of its view). Clipped to both.
+  void CopyColumn(const IndexedBitmap& from, int from_x, int x, int top, int rows);
   // Outside the bitmap: white.
   Rgb GetPixel(int x, int y) const;
 
