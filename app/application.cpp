@@ -98,6 +98,7 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
                 << ": the kept peak log: " << (error.empty() ? log->Failure() : error)
                 << "; peak logging is off\n";
     } else {
+      if (!log->Notice().empty()) std::cerr << kApplicationTitle << ": " << log->Notice() << "\n";
       window.setPeakLog(std::move(log), start.peak_log);
     }
   }
@@ -200,6 +201,7 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
     error = "--log: " + opened->Failure();
     return false;
   }
+  if (!opened->Notice().empty()) std::cerr << kApplicationTitle << ": " << opened->Notice() << "\n";
   log = std::move(opened);
   return true;
 }
@@ -275,6 +277,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);
     window.setUtc(start.utc);
+    window.setMinimumSnr(command.min_snr_db);
     if (settings_path) window.setSettingsFile(*settings_path, SettingsFileReadPath());
     // Counted from before the creation steps: a report they show (a sound
     // card that will not open) must not hold an unattended run past its end.

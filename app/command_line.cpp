@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -250,6 +251,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     c.log_file = v;
   });
   flag("--utc", [&c] { c.utc = true; });
+  value("--min-snr", [&c](const std::string& v) {
+    const std::optional<Extended> db = ParseFloat(v, ".", false);
+    if (!db || !std::isfinite(double(*db))) {
+      throw Refusal("--min-snr must be a number of dB (such as 6 or 10.5), not " + QuotedText(v));
+    }
+    c.min_snr_db = double(*db);
+  });
   value("--jobs", [&c](const std::string& v) {
     c.jobs = static_cast<int>(
         WholeNumberOrRefuse(v, 1, 256, "--jobs must be a whole number of threads from 1 to 256"));
@@ -378,6 +386,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (render && !c.meteor.log_file.empty()) {
     error = "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv";
+    return std::nullopt;
+  }
+  // Only the render's Doppler plot and the window's Doppler window show columns.
+  if (c.min_snr_db && (render ? !c.plots : headless)) {
+    error = render ? "--min-snr goes with --plots" : "--min-snr is for --render and the window";
     return std::nullopt;
   }
   if (c.demo && !c.input_file.empty()) {

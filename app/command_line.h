@@ -46,6 +46,8 @@ struct CommandLine {
   std::optional<double> duration_seconds;  // --duration SECONDS (window, headless)
   std::string on_save;                     // --on-save PROGRAM: run after each auto-saved picture
   std::optional<int> on_save_timeout;      // --on-save-timeout SECONDS: its time limit
+  std::optional<double> min_snr_db;        // --min-snr DB: weaker columns left out of the
+                                           // Doppler plot and the Doppler window
 
   // --reference HZ[@CHANNEL], --reference-width MODE, --reference-offset: a
   // second receiver on a carrier of known frequency corrects the peaks.

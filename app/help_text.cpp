@@ -17,8 +17,9 @@ std::string HelpText() {
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
   vennoscope --render INPUT --out PREFIX [TUNING] [--rate HZ]
-             [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]] [--plots]
-             [--utc] [--jobs N] [--quiet] [--summary]
+             [--start YYYY-MM-DDTHH:MM:SS] [--autosave DIR [--png]]
+             [--plots [--min-snr DB]] [--utc] [--jobs N] [--quiet] [--summary]
+             [--meteors ...]
   vennoscope --help
   vennoscope --version           the version, and the signal chain's arithmetic
 
@@ -82,7 +83,9 @@ Unattended observation (each off unless asked for, or kept by the window):
                    PREFIX-doppler-plot.png, below
   --log FILE       (window, headless) add a row per dopplergram column to
                    FILE, in the format of PREFIX-peaks.csv below; never
-                   truncated, flushed row by row
+                   truncated, flushed row by row. A file begun before
+                   mid_utc_time, snr_db and warm_up were logged keeps its
+                   columns (standard error says so once)
   --utc            the caption clock, time marks, hour labels, annotations,
                    auto-save names and the log in UTC instead of local time
                    (and --start is then UTC)
@@ -142,7 +145,13 @@ out/night-peaks.csv and so on.
                           to share, with its scales, grey bar and title; a
                           pixel shows the strongest level of its columns
   PREFIX-doppler-plot.png      (with --plots) the refined peak frequency of
-                          every column against time, with axes
+                          every column against time, with axes: a dot at
+                          the middle of what each column analysed, the dots
+                          of consecutive columns joined; warm-up columns left
+                          out, and the title says how many
+  --min-snr DB   (with --plots, or the window) leave columns whose snr_db is
+                 under DB out of the Doppler plot and the Doppler window
+                 (never out of the CSV); the plot's title says so
   PREFIX-meteors.csv      (with --meteors) one row per echo event:
       start_utc,end_utc,duration_s,peak_utc,peak_hz,peak_db,snr_db,
       noise_floor_db,kind; and, with a station code (--station-file), the
@@ -150,8 +159,12 @@ out/night-peaks.csv and so on.
       --meteor-counts DIR (default: beside the CSV)
   PREFIX-peaks.csv        one row per dopplergram column:
       time            the column's local time, YYYY-MM-DDTHH:MM:SS.mmm
-      peak_hz         the strongest displayed bin's frequency
-      peak_db         its level in dB
+      peak_hz         the strongest displayed bin's frequency: the bin's
+                      centre, to two decimals (in the narrow widths
+                      fine_peak_hz is the refined value, to four)
+      peak_db         its level in dB; -9990.00 (here and in noise_floor_db)
+                      when the spectrum holds no power: digital silence, or
+                      the history still empty
       utc_time        the column's time in UTC
       centre_hz       the centre frequency
       scan_width_hz   the scan width
@@ -160,6 +173,14 @@ out/night-peaks.csv and so on.
                       ratio of the peak bin to its larger neighbour, exact
                       for a clean tone (within a thousandth of a bin)
       noise_floor_db  the median level of the 205 displayed bins
+      mid_utc_time    the UTC time of the middle of the samples the column's
+                      spectrum analysed (at the calibrated rate): time is the
+                      end of them, up to half the spectrum's span later (~50 s
+                      at 2.5 Hz wide); fit a drift against this one
+      snr_db          peak_db - noise_floor_db; empty for silence
+      warm_up         1 while the spectrum reaches back before the first
+                      sample (the history still filling; again after a change
+                      of scan width), else 0. The Doppler plot leaves these out
     with --reference, also:
       ref_peak_hz        the reference's refined peak, as fine_peak_hz
       rate_correction    the reference's true / measured frequency (ten

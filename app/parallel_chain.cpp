@@ -319,6 +319,8 @@ std::int64_t ParallelChain::Run(RecordingReader& reader, RecordingReader* refere
               current_.ring_inputs.at(std::size_t(next_ring_input - current_.first_ring_input)));
         }
       }
+      // The column's times and warm-up are read from the counters.
+      receiver_.SetChainCounters((t + 1) * kTickSamples);
       before_tick((t + 1) * kTickSamples);
       tick.OnTick();
     }

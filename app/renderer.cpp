@@ -23,6 +23,7 @@
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
+#include "display/doppler_columns.h"
 #include "display/doppler_plot.h"
 #include "display/doppler_track.h"
 #include "display/meteor_watch.h"
@@ -92,24 +93,19 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
       series_failure_ = series_->ColumnDrawn(view, left, x, stamp, series_sink_);
     if (overview_ != nullptr) overview_->Add(view, x, stamp);
   }
-  // Keeps each column's refined peak for the Doppler plot.
-  void KeepPoints(bool utc) {
-    keep_points_ = true;
-    utc_ = utc;
-  }
-  const DopplerTrack& Track() const { return track_; }
   const DrawnColumns& Drawn() const { return drawn_; }
+  // Keeps the refined peak of each column it shows for the Doppler plot.
+  void KeepPoints(bool utc, std::optional<double> min_snr_db) { columns_.emplace(min_snr_db, utc); }
+  const DopplerTrack& Track() const { return track_; }
+  std::string Selection() const { return columns_ ? columns_->Selection() : std::string(); }
 
   void DopplerColumnDrawn(const LocalTime& time) override {
     drawn_.Add(time);
     PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
     if (reference_ != nullptr) AddReference(entry, *receiver_, *reference_);
     log_.Row(entry);
-    // With a reference, the plot shows the corrected track, and nothing
-    // where the reference was lost.
-    if (keep_points_ && (reference_ == nullptr || entry.corrected_peak_hz)) {
-      track_.Add(
-          MakeDopplerPoint(time, entry.corrected_peak_hz.value_or(entry.fine_peak_hz), utc_));
+    if (columns_) {
+      if (const auto point = columns_->Point(entry, ColumnSeconds(*receiver_))) track_.Add(*point);
     }
     // A picture that cannot be written is lost alone: the next is tried.
     if (auto_save_ != nullptr) NoteAutoSave(auto_save_->ColumnDrawn(time, title_));
@@ -127,8 +123,7 @@ class RenderWindow : public DisplayWindow, public SetterTextSink {
   DopplergramOverview* overview_ = nullptr;
   std::optional<std::string> series_failure_;
   ReferenceReceiver* reference_ = nullptr;
-  bool keep_points_ = false;
-  bool utc_ = false;
+  std::optional<DopplerColumns> columns_;
   DopplerTrack track_{DopplerTrack::kExactPoints};
   DrawnColumns drawn_;
   std::optional<std::string> auto_save_failure_;
@@ -272,7 +267,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
                                            window, locale);
     if (c.plots) auto_save->WritePlots(c.utc);
   }
-  if (c.plots) window.KeepPoints(c.utc);
+  if (c.plots) window.KeepPoints(c.utc, c.min_snr_db);
   std::optional<ReferenceReceiver> reference;
   if (reference_settings) reference.emplace(receiver, *reference_settings);
   window.Attach(&receiver, &spectrum, &dopplergram, auto_save.get(),
@@ -393,7 +388,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
         DopplergramPlot(*overview, ColumnSettingsOf(receiver), title, c.utc, separator);
     if (auto failure = into_temporary(dopplergram_plot, outputs.DopplergramPlotPath()))
       return fail(*failure);
-    const IndexedBitmap doppler_plot = DopplerTrackPlot(window.Track(), title, c.utc, separator);
+    const IndexedBitmap doppler_plot =
+        DopplerTrackPlot(window.Track(), title, c.utc, separator, window.Selection());
     if (auto failure = into_temporary(doppler_plot, outputs.DopplerPlotPath()))
       return fail(*failure);
   }

@@ -104,7 +104,8 @@ IndexedBitmap EmptyPlot() {
 
 // The titles, the axes and the frame: all but the points.
 void DrawAxes(IndexedBitmap& plot, const DopplerPlotFrame& f, bool any_points,
-              std::string_view title, bool utc, std::string_view separator) {
+              std::string_view title, bool utc, std::string_view separator,
+              std::string_view selection) {
   const int text_height = plot.TextHeight();
   std::string first_line = "Refined peak frequency";
   if (any_points) {
@@ -114,27 +115,30 @@ void DrawAxes(IndexedBitmap& plot, const DopplerPlotFrame& f, bool any_points,
   }
   plot.TextOut(kMargin, kMargin, first_line);
   plot.TextOut(kMargin, kMargin + text_height + 2, title);
+  // Above the area, right of the axis's unit.
+  plot.TextOut(f.left, f.top - text_height - 4, selection);
   DrawFrequencyAxis(plot, f, separator);
   if (any_points) DrawTimeAxis(plot, f, utc);
   FrameArea(plot, f);
 }
 
-// The clusters of a summarised track as dots two pixels wide over the
+// The clusters of a summarised track as dots three pixels wide over the
 // columns their bin's times span: the parts beyond the range (strays) on its
 // edge, or the parts inside it (the track). A cluster with fewer points than
 // rows between its ends gets as many dots as it has points, spread evenly
 // from end to end: joined strays stay dots, not a line.
 void DrawClusters(IndexedBitmap& plot, const DopplerPlotFrame& f, const DopplerTrack& track,
                   bool strays) {
-  const int last_x = f.left + f.area_width - 2;
-  const int last_y = f.top + f.area_height - 2;
+  const int last_x = f.left + f.area_width - 3;
+  const int last_y = f.top + f.area_height - 3;
+  const auto inside = [](int at, int first, int last) { return std::clamp(at - 1, first, last); };
   plot.SetBrushColor(strays ? kStrayColour : kTrackColour);
   for (const DopplerTrack::Bin& bin : track.Bins()) {
     if (bin.clusters == 0) continue;
-    const int x0 = std::min(f.X(bin.first_ms), last_x);
-    const int x1 = std::min(f.X(bin.last_ms), last_x) + 2;
+    const int x0 = inside(f.X(bin.first_ms), f.left, last_x);
+    const int x1 = inside(f.X(bin.last_ms), f.left, last_x) + 3;
     const auto rows = [&](int top, int bottom) {
-      plot.FillRect(x0, std::min(top, last_y), x1, std::min(bottom, last_y) + 2);
+      plot.FillRect(x0, inside(top, f.top, last_y), x1, inside(bottom, f.top, last_y) + 3);
     };
     for (int i = 0; i < bin.clusters; ++i) {
       const DopplerTrack::Cluster& c = bin.cluster[i];
@@ -158,6 +162,44 @@ void DrawClusters(IndexedBitmap& plot, const DopplerPlotFrame& f, const DopplerT
       }
     }
   }
+}
+
+// A line from the main cluster (the most values) of each bin to that of the
+// next when both hold values inside the range. A bin spans several columns,
+// so it stands for their joins: a column left out alone does not break the
+// line, a stretch with no point for a whole bin does.
+void LinkClusters(IndexedBitmap& plot, const DopplerPlotFrame& f, const DopplerTrack& track) {
+  plot.SetPenColor(kTrackColour);
+  bool linked = false;
+  for (const DopplerTrack::Bin& bin : track.Bins()) {
+    const DopplerTrack::Cluster* main = nullptr;
+    for (int i = 0; i < bin.clusters; ++i) {
+      if (main == nullptr || bin.cluster[i].count > main->count) main = &bin.cluster[i];
+    }
+    const double hz = main == nullptr ? 0 : (main->low + main->high) / 2;
+    if (main == nullptr || hz < f.low_hz || hz > f.high_hz) {
+      linked = false;
+      continue;
+    }
+    const int x = f.X((bin.first_ms + bin.last_ms) / 2);
+    if (linked) {
+      plot.LineTo(x, f.Y(hz));
+    } else {
+      plot.MoveTo(x, f.Y(hz));
+    }
+    linked = true;
+  }
+}
+
+// A dot of three by three pixels around (x, y), inside the area.
+void Dot(IndexedBitmap& plot, const DopplerPlotFrame& f, int x, int y) {
+  const int x0 = std::clamp(x - 1, f.left, f.left + f.area_width - 3);
+  const int y0 = std::clamp(y - 1, f.top, f.top + f.area_height - 3);
+  plot.FillRect(x0, y0, x0 + 3, y0 + 3);
+}
+
+bool InRange(const DopplerPlotFrame& f, const DopplerPoint& p) {
+  return p.hz >= f.low_hz && p.hz <= f.high_hz;
 }
 
 }  // namespace
@@ -237,35 +279,37 @@ std::string TimeLabelText(std::int64_t wall_ms, std::int64_t step) {
 }
 
 IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view title, bool utc,
-                          std::string_view separator) {
+                          std::string_view separator, std::string_view selection) {
   IndexedBitmap plot = EmptyPlot();
   const DopplerPlotFrame f = GetDopplerPlotFrame(points, plot.TextHeight());
-  DrawAxes(plot, f, !points.empty(), title, utc, separator);
+  DrawAxes(plot, f, !points.empty(), title, utc, separator, selection);
+  // The lines first, under the dots; none to a stray, which sits on the edge
+  // rather than where it was.
+  plot.SetPenColor(kTrackColour);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const DopplerPoint& from = points[i - 1];
+    const DopplerPoint& to = points[i];
+    if (!to.joined || !InRange(f, from) || !InRange(f, to)) continue;
+    plot.MoveTo(f.X(from.wall_ms), f.Y(from.hz));
+    plot.LineTo(f.X(to.wall_ms), f.Y(to.hz));
+  }
   for (const DopplerPoint& p : points) {
     if (!std::isfinite(p.hz)) continue;
-    const bool stray = p.hz < f.low_hz || p.hz > f.high_hz;
-    plot.SetPenColor(stray ? kStrayColour : kTrackColour);
-    const int x = f.X(p.wall_ms);
-    const int y = f.Y(p.hz);
-    // A dot of two by two pixels, inside the area.
-    const int x0 = std::min(x, f.left + f.area_width - 2);
-    const int y0 = std::min(y, f.top + f.area_height - 2);
-    plot.MoveTo(x0, y0);
-    plot.LineTo(x0 + 2, y0);
-    plot.MoveTo(x0, y0 + 1);
-    plot.LineTo(x0 + 2, y0 + 1);
+    plot.SetBrushColor(InRange(f, p) ? kTrackColour : kStrayColour);
+    Dot(plot, f, f.X(p.wall_ms), f.Y(p.hz));
   }
   return plot;
 }
 
 IndexedBitmap DopplerTrackPlot(const DopplerTrack& track, std::string_view title, bool utc,
-                               std::string_view separator) {
-  if (track.Exact()) return DopplerPlot(track.Points(), title, utc, separator);
+                               std::string_view separator, std::string_view selection) {
+  if (track.Exact()) return DopplerPlot(track.Points(), title, utc, separator, selection);
   IndexedBitmap plot = EmptyPlot();
   const DopplerPlotFrame f = GetTrackPlotFrame(track, plot.TextHeight());
-  DrawAxes(plot, f, !track.Empty(), title, utc, separator);
+  DrawAxes(plot, f, !track.Empty(), title, utc, separator, selection);
   // The strays first: a grey dot on the edge never hides the track.
   DrawClusters(plot, f, track, true);
+  LinkClusters(plot, f, track);
   DrawClusters(plot, f, track, false);
   return plot;
 }

@@ -11,12 +11,14 @@
 class DopplerTrack;
 
 // The refined peak frequency against time, as a picture file: a dot for each
-// dopplergram column on a grid with a frequency axis in hertz and a time axis,
-// under two title lines (what it shows and the span, then the user's title).
+// dopplergram column shown, consecutive ones joined by a line, on a grid with
+// a frequency axis in hertz and a time axis, under the title lines (what it
+// shows and the span, the user's title, which columns it shows).
 
 struct DopplerPoint {
   std::int64_t wall_ms;  // WallMilliseconds of the column's time in the zone shown
   double hz;             // the refined peak frequency
+  bool joined = false;   // a line joins it to the point before
 };
 
 // The point of a column at this time (shown in UTC when utc is set).
@@ -65,12 +67,14 @@ std::int64_t TimeLabelStep(std::int64_t span_ms, int width, int min_pixels);
 // "HH:MM", or "HH:MM:SS" for steps under a minute, of a WallMilliseconds value.
 std::string TimeLabelText(std::int64_t wall_ms, std::int64_t step);
 
+// selection: what the third title line says of the columns shown (none
+// when empty).
 IndexedBitmap DopplerPlot(std::span<const DopplerPoint> points, std::string_view title, bool utc,
-                          std::string_view separator);
+                          std::string_view separator, std::string_view selection = {});
 // The same picture while the track keeps its points; from its summary after,
 // each bin's clusters drawn where its times and values put them.
 IndexedBitmap DopplerTrackPlot(const DopplerTrack& track, std::string_view title, bool utc,
-                               std::string_view separator);
+                               std::string_view separator, std::string_view selection = {});
 
 inline constexpr Rgb kTrackColour = 0x1F3FBF;
 inline constexpr Rgb kStrayColour = 0x909090;

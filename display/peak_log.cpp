@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -26,11 +27,26 @@ PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
   e.peak_db = spectrum.PeakLevel() * 10;
   e.centre_hz = receiver.CentreFreq();
   e.scan_width_hz = receiver.OutputRate() * 0.8L;
-  e.fine_peak_hz =
-      FinePeakFrequency(receiver, spectrum.PeakIndex(),
-                        TickTransformLength(receiver.Interval(), receiver.OutputRate()));
+  const int length = TickTransformLength(receiver.Interval(), receiver.OutputRate());
+  e.fine_peak_hz = FinePeakFrequency(receiver, spectrum.PeakIndex(), length);
   e.noise_floor_db = DisplayedNoiseFloor(receiver) * 10;
+  e.mid_utc_time = UtcTimeBefore(time, receiver.SpectrumMiddleLag(length), receiver.SampleRate());
+  e.warm_up = receiver.SpectrumWarmingUp(length);
   return e;
+}
+
+LocalTime UtcTimeBefore(const LocalTime& time, Extended samples, Extended rate) {
+  // As the capture clock counts when it has no rate.
+  if (!(rate > 0)) rate = 8000;
+  // The time is whole milliseconds: taking whole ones off rounds down.
+  const Extended milliseconds = samples * 1000 / rate;
+  return FromWallMilliseconds(WallMilliseconds(ToUtc(time)) -
+                              static_cast<std::int64_t>(std::ceil(milliseconds)));
+}
+
+std::optional<Extended> SignalToNoise(const PeakLogEntry& e) {
+  if (e.peak_db == kSilenceDb || e.noise_floor_db == kSilenceDb) return std::nullopt;
+  return e.peak_db - e.noise_floor_db;
 }
 
 ReferenceReading AddReference(PeakLogEntry& entry, const Receiver& main,
@@ -48,13 +64,18 @@ ReferenceReading AddReference(PeakLogEntry& entry, const Receiver& main,
   return reading;
 }
 
-std::string PeakLogRow(const PeakLogEntry& e, bool reference_columns) {
+std::string PeakLogRow(const PeakLogEntry& e, bool reference_columns, PeakLogLayout layout) {
   // Two decimals where the window shows two; four where narrow scans resolve
   // hundredths of a hertz and less.
   std::string row = IsoTimeText(e.time) + "," + FormatFixed(e.peak_hz, 2) + "," +
                     FormatFixed(e.peak_db, 2) + "," + IsoTimeText(ToUtc(e.time)) + "," +
                     FormatFixed(e.centre_hz, 4) + "," + FormatGeneral(e.scan_width_hz) + "," +
                     FormatFixed(e.fine_peak_hz, 4) + "," + FormatFixed(e.noise_floor_db, 2);
+  if (layout == PeakLogLayout::Current) {
+    const std::optional<Extended> snr = SignalToNoise(e);
+    row += "," + IsoTimeText(e.mid_utc_time) + "," + (snr ? FormatFixed(*snr, 2) : "") +
+           (e.warm_up ? ",1" : ",0");
+  }
   if (!reference_columns) return row;
   const auto optional = [](const std::optional<Extended>& value, int decimals) {
     return value ? FormatFixed(*value, decimals) : std::string();
@@ -83,11 +104,18 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Whether the file begins with the header line (also when nothing follows
-// it), and whether its last byte ends a line. false with the errno in error
-// when it cannot be read.
-bool ReadEnds(const std::string& path, const struct stat& file, const std::string& header,
-              bool& our_header, bool& ends_with_newline, int& error) {
+// Whether the text begins with the header line (also when nothing follows it).
+bool BeginsWithLine(std::string_view text, const std::string& header) {
+  const std::string_view after = text.substr(std::min(text.size(), header.size()));
+  return text.starts_with(header) &&
+         (after.empty() || after.starts_with('\n') || after.starts_with("\r\n"));
+}
+
+// The file's first bytes, enough for any header and its line end, and
+// whether its last byte ends a line. false with the errno in error when it
+// cannot be read.
+bool ReadEnds(const std::string& path, const struct stat& file, std::string& first,
+              bool& ends_with_newline, int& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -99,7 +127,7 @@ bool ReadEnds(const std::string& path, const struct stat& file, const std::strin
   static_assert(sizeof head >= std::char_traits<char>::length(PeakLog::kHeader) +
                                    std::char_traits<char>::length(PeakLog::kReferenceColumns) + 2);
   char last = '\n';
-  const ssize_t got = ::pread(fd, head, header.size() + 2, 0);
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
   const bool read = got >= 0 && ::pread(fd, &last, 1, file.st_size - 1) == 1;
   error = errno;
   ::close(fd);
@@ -109,10 +137,7 @@ bool ReadEnds(const std::string& path, const struct stat& file, const std::strin
     return false;
   }
   if (!read) return false;
-  const std::string_view first(head, std::size_t(got));
-  const std::string_view after = first.substr(std::min(first.size(), header.size()));
-  our_header = first.starts_with(header) &&
-               (after.empty() || after.starts_with('\n') || after.starts_with("\r\n"));
+  first.assign(head, std::size_t(got));
   ends_with_newline = last == '\n';
   return true;
 }
@@ -171,14 +196,21 @@ bool PeakLog::Append(const std::string& path, std::string& error) {
   if (S_ISREG(info.st_mode)) {
     can_cut_ = true;
     if (info.st_size > 0) {
-      bool our_header = false;
+      std::string first;
       bool ends_with_newline = false;
       int read_error = 0;
-      if (!ReadEnds(path, info, header, our_header, ends_with_newline, read_error)) {
+      if (!ReadEnds(path, info, first, ends_with_newline, read_error)) {
         error = "Cannot read " + QuotedName(path) + ": " + std::strerror(read_error);
         return false;
       }
-      if (!our_header) {
+      // Scripts read such a file by its own header: its rows keep that shape.
+      if (!BeginsWithLine(first, header) &&
+          BeginsWithLine(first, Header(reference_columns_, PeakLogLayout::Earlier))) {
+        layout_ = PeakLogLayout::Earlier;
+        notice_ = QuotedName(path) +
+                  " keeps its earlier columns (no mid_utc_time, snr_db or warm_up); a new log "
+                  "file gets them";
+      } else if (!BeginsWithLine(first, header)) {
         error = "Cannot add rows to " + QuotedName(path) +
                 ": its first line is not the peak log's header " + header;
         return false;
@@ -224,7 +256,7 @@ void PeakLog::Fail(int error) {
 
 bool PeakLog::Row(const PeakLogEntry& entry) {
   if (fd_ < 0) return false;
-  const std::string row = PeakLogRow(entry, reference_columns_) + "\n";
+  const std::string row = PeakLogRow(entry, reference_columns_, layout_) + "\n";
   if (buffered_) {
     // The renderer's file is incomplete after a failure; it is not kept.
     if (!failure_.empty()) return false;

@@ -16,6 +16,10 @@ struct PeakLogEntry {
   Extended scan_width_hz = 0;   // 0.8 x OutputRate
   Extended fine_peak_hz = 0;    // the peak refined between bins
   Extended noise_floor_db = 0;  // median level of the displayed bins
+  // The UTC time of the middle of the input the column's spectrum analysed.
+  LocalTime mid_utc_time;
+  // The spectrum reached back before the chain began to fill.
+  bool warm_up = false;
   // With a reference receiver, else all absent: its refined peak, and while
   // it held, the correction and the fine peak corrected by it.
   std::optional<Extended> ref_peak_hz;
@@ -23,6 +27,17 @@ struct PeakLogEntry {
   std::optional<Extended> corrected_peak_hz;
   ReferenceCorrection correction_kind = ReferenceCorrection::Ratio;
 };
+
+// The level in dB the log gives a spectrum that holds no power: digital
+// silence, or a history still empty.
+inline constexpr Extended kSilenceDb = -9990;
+
+// The peak's level above the noise floor in dB; none for silence.
+std::optional<Extended> SignalToNoise(const PeakLogEntry& entry);
+
+// The columns a log's rows have: today's, or those of a file begun before
+// the middle time, SNR and warm-up were logged, which keeps them.
+enum class PeakLogLayout { Current, Earlier };
 
 // The reference receiver's reading of the moment the main receiver drew the
 // column, added to the column's entry; returned for the status texts.
@@ -36,10 +51,15 @@ ReferenceReading AddReference(PeakLogEntry& entry, const Receiver& main,
 class PeakLog {
  public:
   static constexpr const char* kHeader =
+      "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db,"
+      "mid_utc_time,snr_db,warm_up";
+  static constexpr const char* kEarlierHeader =
       "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db";
   static constexpr const char* kReferenceColumns = ",ref_peak_hz,rate_correction,corrected_peak_hz";
-  static std::string Header(bool reference_columns) {
-    return std::string(kHeader) + (reference_columns ? kReferenceColumns : "");
+  static std::string Header(bool reference_columns,
+                            PeakLogLayout layout = PeakLogLayout::Current) {
+    return std::string(layout == PeakLogLayout::Current ? kHeader : kEarlierHeader) +
+           (reference_columns ? kReferenceColumns : "");
   }
 
   PeakLog() = default;
@@ -59,8 +79,11 @@ class PeakLog {
   // file whose first line is another header is refused, rows are never
   // added under another program's columns; a last line left without its
   // newline is ended first. Every row is written at once, whole or not at
-  // all. False with a one-line message when it cannot be used.
+  // all. False with a one-line message when it cannot be used. A file begun
+  // with the earlier header keeps its columns, and Notice() says so.
   bool Append(const std::string& path, std::string& error);
+  // A line for standard error about the file Append opened; empty if none.
+  const std::string& Notice() const { return notice_; }
 
   // Adds a row. False when it could not be written whole (a full disk):
   // whatever part of it reached the file is cut off again, Failure() says
@@ -88,6 +111,8 @@ class PeakLog {
   // The renderer's rows wait here and go in large writes.
   bool buffered_ = false;
   bool reference_columns_ = false;
+  PeakLogLayout layout_ = PeakLogLayout::Current;
+  std::string notice_;
   std::string buffer_;
   std::string name_;
   std::string failure_;
@@ -104,4 +129,9 @@ PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
 
 // One row without its line end; numbers with a point. The reference's columns
 // when asked for, empty where the entry has no value.
-std::string PeakLogRow(const PeakLogEntry& entry, bool reference_columns = false);
+std::string PeakLogRow(const PeakLogEntry& entry, bool reference_columns = false,
+                       PeakLogLayout layout = PeakLogLayout::Current);
+
+// The UTC time so many input samples at rate before time, rounded down to the
+// millisecond as the clocks round the columns' times.
+LocalTime UtcTimeBefore(const LocalTime& time, Extended samples, Extended rate);

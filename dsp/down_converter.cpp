@@ -46,6 +46,7 @@ void Receiver::ProcessSample(std::int16_t sample) {
   Extended sine;
   Extended cosine;
   SinCos(r.OscPhase * kOscillatorTurn, sine, cosine);
+  ++r.SamplesFed;
   MixAndFilter(sample, sine, cosine);
 }
 
@@ -119,10 +120,15 @@ Extended Receiver::AdvancePhase(Extended phase, Extended step, std::int64_t coun
 }
 
 void Receiver::StartChainAt(std::int64_t samples_done, Extended phase) {
+  chain_ = DownConverterState{};
+  chain_.OscPhase = phase;
+  SetChainCounters(samples_done);
+}
+
+void Receiver::SetChainCounters(std::int64_t samples_done) {
   const ReceiverSettings& s = settings_;
   DownConverterState& r = chain_;
-  r = DownConverterState{};
-  r.OscPhase = phase;
+  r.SamplesFed = samples_done;
   r.SampleCount = static_cast<std::int32_t>(samples_done % kTickSamples);
   std::int64_t ring_inputs = samples_done;
   if (!s.WideMode) {
@@ -186,7 +192,9 @@ void Receiver::ProcessRun(std::span<const std::int16_t> samples) {
     run_sines_[k] = sine;
     run_cosines_[k] = cosine;
   }
-  // Only the run's last sample can bring a tick, which sees the phase after it.
+  // Only the run's last sample can bring a tick, which sees the phase and
+  // the count after it.
   chain_.OscPhase = phase;
+  chain_.SamplesFed += std::int64_t(count);
   for (k = 0; k < count; ++k) MixAndFilter(samples[k], run_sines_[k], run_cosines_[k]);
 }

@@ -32,6 +32,8 @@ struct DownConverterState {
   std::array<Extended, 256> HistQ{};
   std::uint16_t HistIndex = 0;
   std::int32_t SampleCount = 0;
+  // Input samples since the run began or the scan width last changed.
+  std::int64_t SamplesFed = 0;
   // The largest input magnitude since the tick last lowered it.
   std::int32_t PeakLevel = 0;
 };

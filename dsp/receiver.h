@@ -77,6 +77,28 @@ class Receiver final : public SampleSink {
   // How many input samples refill every ring and history entry a spectrum can
   // read, with the present scan width.
   std::int64_t ChainWarmUpSamples() const;
+  // The counters as StartChainAt sets them, the rings, history and
+  // oscillator left as they are: a render whose segments compute the spectra
+  // keeps its display receiver's counters so, for the spans below.
+  void SetChainCounters(std::int64_t samples_done);
+
+  // Input samples since the chain began to fill: since the run's first, or
+  // since the scan width last changed (the rings and history then hold the
+  // other width's values, which no later spectrum should count on).
+  std::int64_t SamplesFed() const { return chain_.SamplesFed; }
+  // For ComputeSpectrum(n) after the latest sample fed (at a tick, the
+  // tick's last): how many input samples before that one the middle of what
+  // it analysed lies. The Hann weights are symmetric about entry n / 2 from
+  // the oldest (the oldest weighs nothing), and each entry stands for the
+  // input at its linear-phase filters' group delay: a tone whose frequency
+  // changes linearly is read at its frequency of that moment.
+  Extended SpectrumMiddleLag(std::int32_t n) const;
+  // How many input samples, that latest one included, it reaches back over:
+  // to the oldest input any entry with a weight read, filters included.
+  std::int64_t SpectrumReach(std::int32_t n) const;
+  // Whether it reaches back before the chain began to fill: not yet a
+  // measurement of the signal alone.
+  bool SpectrumWarmingUp(std::int32_t n) const { return SamplesFed() < SpectrumReach(n); }
   // With a sink, a narrow mode's pre-decimator hands its outputs to it, room
   // made beforehand, instead of on to the main filter: the costly front of
   // the chain (the oscillator, the mixing and the pre-decimator), for a
@@ -151,6 +173,10 @@ class Receiver final : public SampleSink {
   void MainFilterStep();
   // ProcessSamples for samples of which at most the last brings a tick.
   void ProcessRun(std::span<const std::int16_t> samples);
+  // In input samples: from the latest sample fed back to the one that made
+  // the newest history entry, from one entry to the next, and from an
+  // entry's sample back to the oldest input its filters read.
+  void EntrySpacing(std::int64_t& newest_back, std::int64_t& spacing, std::int64_t& span) const;
 
   ReceiverSettings settings_;
   DownConverterState chain_;

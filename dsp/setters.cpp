@@ -49,6 +49,7 @@ void Receiver::SetScanWidth(std::uint8_t mode) {
           "Scan Width " + FormatGeneral(s.OutputRate * 0.8L, separator_) + " Hz");
   chain_.DecimationCount = 0;
   chain_.FilterIndex = 0;
+  chain_.SamplesFed = 0;
   if (s.CentreFreq - 0.4L * s.OutputRate < 0) SetCentreFreq(0.4L * s.OutputRate);
 }
 

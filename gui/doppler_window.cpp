@@ -178,7 +178,10 @@ DopplerWindow::DopplerWindow(bool utc, QWidget* parent) : QWidget(parent, Qt::Wi
 DopplerWindow::~DopplerWindow() = default;
 
 void DopplerWindow::addPoint(const LocalTime& time, Extended hz) {
-  const DopplerPoint point = MakeDopplerPoint(time, hz, utc_);
+  addPoint(MakeDopplerPoint(time, hz, utc_));
+}
+
+void DopplerWindow::addPoint(const DopplerPoint& point) {
   points_.push_back(point);
   // Dropped in batches: a tenth of the kept span at a time.
   const std::int64_t oldest = point.wall_ms - kKeptMilliseconds;

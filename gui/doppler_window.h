@@ -33,6 +33,7 @@ class DopplerWindow : public QWidget {
 
   // A column drawn at this time with this refined peak frequency.
   void addPoint(const LocalTime& time, Extended hz);
+  void addPoint(const DopplerPoint& point);
   // The points are the peak corrected by a reference receiver: the chart
   // says so.
   void setCorrected();

@@ -331,6 +331,7 @@ void MainWindow::startUp() {
   tick_.Install();
   PicturesChanged(true, true);
   // Fed from the first column on, so that it holds the last hours when opened.
+  dopplerColumns_ = DopplerColumns(minimumSnr_, utc_);
   if (dopplerWindow_ == nullptr) {
     dopplerWindow_ = new DopplerWindow(utc_, this);
     dopplerWindow_->setMessageBoxHook(messageBoxHook_);

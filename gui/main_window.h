@@ -19,6 +19,7 @@
 #include "display/clock.h"
 #include "display/display_tick.h"
 #include "display/display_window.h"
+#include "display/doppler_columns.h"
 #include "display/dopplergram_view.h"
 #include "display/locale_texts.h"
 #include "display/picture_scales.h"
@@ -83,6 +84,8 @@ class MainWindow : public QMainWindow,
   // Times shown in UTC (the clock's times are UTC then): the time strip,
   // the Doppler window and the plots say so. Before startUp.
   void setUtc(bool utc) { utc_ = utc; }
+  // The Doppler window leaves out columns whose SNR is under db. Before startUp.
+  void setMinimumSnr(std::optional<double> db) { minimumSnr_ = db; }
   // The setup dialog the Setup command shows; it lives as long as the window.
   void setSetupDialog(SetupDialog* dialog);
   // Where Help looks for its document, in order.
@@ -321,6 +324,9 @@ class MainWindow : public QMainWindow,
   Capture capture_;
   PictureScales scales_;
   bool utc_ = false;
+  std::optional<double> minimumSnr_;
+  // Which columns the Doppler window shows.
+  DopplerColumns dopplerColumns_{std::nullopt, false};
   DopplerWindow* dopplerWindow_ = nullptr;
 
   std::optional<std::filesystem::path> settingsPath_;

@@ -82,6 +82,7 @@ void MainWindow::toggleLogPeaks() {
     ::ErrorBox(this, FromUtf8(log->Failure() + "."), messageBoxHook_);
     return;
   }
+  if (!log->Notice().empty()) std::cerr << kApplicationTitle << ": " << log->Notice() << '\n';
   peakLogName_ = name;
   setPeakLog(std::move(log), path);
 }
@@ -130,8 +131,9 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
     lastReference_ = AddReference(entry, receiver_, *reference_);
   }
   // With a reference, the corrected track, and no point while it is lost.
-  if (dopplerWindow_ != nullptr && (!reference_ || entry.corrected_peak_hz))
-    dopplerWindow_->addPoint(time, entry.corrected_peak_hz.value_or(entry.fine_peak_hz));
+  if (const auto point = dopplerColumns_.Point(entry, ColumnSeconds(receiver_));
+      point && dopplerWindow_ != nullptr)
+    dopplerWindow_->addPoint(*point);
   if (peakLog_) {
     // A row that cannot be written (a full disk) is lost alone; the next is
     // tried, and a failure is news again once a row has gone through.

@@ -25,6 +25,7 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.centre, want.centre);
   EXPECT_EQ(got.gain, want.gain);
   EXPECT_EQ(got.interval, want.interval);
+  EXPECT_EQ(got.min_snr_db, want.min_snr_db);
   ASSERT_EQ(got.start.has_value(), want.start.has_value());
   if (want.start) {
     EXPECT_EQ(got.start->year, want.start->year);
@@ -116,6 +117,16 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
        [](CommandLine& c) {
          c.autosave_dir = "obs";
          c.plots = true;
+       }},
+      // The window's Doppler window, or a render's Doppler plot.
+      {{"--min-snr", "6"}, [](CommandLine& c) { c.min_snr_db = 6; }},
+      {{"--render", "a.wav", "--out", "p", "--plots", "--min-snr", "-2.5e0"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.plots = true;
+         c.min_snr_db = -2.5;
        }},
       {{"--plots", "--render", "a.wav", "--out", "p"},
        [](CommandLine& c) {
@@ -402,6 +413,12 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},
       {{"--render", "a.wav", "--out", "p", "--png"}, "--png goes with --autosave DIR"},
       {{"--plots"}, "--plots goes with --render or --autosave DIR"},
+      {{"--render", "a.wav", "--out", "p", "--min-snr", "6"}, "--min-snr goes with --plots"},
+      {{"--headless", "--log", "p.csv", "--min-snr", "6"},
+       "--min-snr is for --render and the window"},
+      {{"--min-snr", "6dB"}, "--min-snr must be a number of dB (such as 6 or 10.5), not '6dB'"},
+      {{"--min-snr", "1e999"},
+       "--min-snr must be a number of dB (such as 6 or 10.5), not '1e999'"},
       {{"--demo", "--plots", "--log", "p.csv"}, "--plots goes with --render or --autosave DIR"},
       {{"--plots=yes", "--autosave", "obs"}, "--plots takes no value"},
       {{"--out", "p"}, "--out goes with --render"},

@@ -120,15 +120,20 @@ TEST_F(RenderPlotsTest, PlotsComeBesideTheOutputsWhichStayByteForByteTheSame) {
                 qGray(dopplergram.pixel(x * 125 / 792, y)))
           << x << "," << y;
 
-  // The Doppler plot has a dot of the track for every column of the CSV,
-  // where the column's time and refined peak put it.
+  // The Doppler plot has a dot of the track for every column of the CSV past
+  // the warm-up, where the middle of its input and its refined peak put it.
   const PeakCsv csv((folder_ / "plots-peaks.csv").string());
+  ASSERT_EQ(csv.Rows(), 125u);
   std::vector<DopplerPoint> points;
   for (std::size_t row = 0; row < csv.Rows(); ++row) {
-    points.push_back(MakeDopplerPoint(ParseTime(csv.Cell(row, "time")),
-                                      Extended(csv.Number(row, "fine_peak_hz")), false));
+    if (csv.Cell(row, "warm_up") != "0") continue;
+    DopplerPoint point = MakeDopplerPoint(ParseTime(csv.Cell(row, "time")),
+                                          Extended(csv.Number(row, "fine_peak_hz")), false);
+    point.wall_ms -= WallMilliseconds(ParseTime(csv.Cell(row, "utc_time"))) -
+                     WallMilliseconds(ParseTime(csv.Cell(row, "mid_utc_time")));
+    points.push_back(point);
   }
-  ASSERT_EQ(points.size(), 125u);
+  ASSERT_GE(points.size(), 100u);
   const DopplerPlotFrame frame = GetDopplerPlotFrame(points, font_.TextHeight());
   const QImage track((folder_ / "plots-doppler-plot.png").c_str());
   ASSERT_EQ(track.size(), QSize(frame.width, frame.height));

@@ -67,7 +67,7 @@ fail() {
 # system clock.
 check_log() { # LOG CENTRE WIDTH WHAT [any-order]
   awk -F, -v centre="$2" -v width="$3" -v any="${5:-}" '
-    NR == 1 { if ($0 != "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db") exit 1; next }
+    NR == 1 { if ($0 != "time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_peak_hz,noise_floor_db,mid_utc_time,snr_db,warm_up") exit 1; next }
     { rows++
       if ($5 + 0 != centre || $6 + 0 != width) { print "row " NR ": centre " $5 ", width " $6; exit 1 }
       if (any == "" && rows > 1 && $1 <= last) { print "row " NR ": time " $1 " after " last; exit 1 }

@@ -49,7 +49,7 @@ TEST_F(WindowPeakLogTest, RowsStateTheWindowsSettingsTheToneAndTheTimeInUtc) {
   const auto [utc_from, utc_to] = Observe(input, log, true);
 
   const PeakCsv csv(log);
-  ASSERT_EQ(csv.Header().size(), 8u);
+  ASSERT_EQ(csv.Header().size(), 11u);
   ASSERT_GT(local_rows, 0u) << "the first run logged nothing";
   ASSERT_GT(csv.Rows(), local_rows) << "the second run logged nothing";
   for (std::size_t row = 0; row < csv.Rows(); ++row) {
@@ -58,6 +58,8 @@ TEST_F(WindowPeakLogTest, RowsStateTheWindowsSettingsTheToneAndTheTimeInUtc) {
     const QDateTime time = UtcAt(csv.Cell(row, "time"));
     const QDateTime utc = UtcAt(csv.Cell(row, "utc_time"));
     ASSERT_TRUE(time.isValid() && utc.isValid()) << csv.Cell(row, "time");
+    // The middle of what the column analysed came before the column.
+    EXPECT_LT(UtcAt(csv.Cell(row, "mid_utc_time")), utc);
     EXPECT_EQ(utc.msecsTo(time), local ? 3'600'000 : 0);
     EXPECT_GE(utc, local ? local_from : utc_from);
     EXPECT_LE(utc, local ? local_to : utc_to);

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -150,14 +152,17 @@ TEST(WithPngSuffix, APlotIsAPngWhateverTheName) {
   EXPECT_EQ(WithPngSuffix("night.bmp"), "night.bmp.png");
 }
 
-// The Doppler window holds every column drawn since start-up, opened or not.
+// The Doppler window holds every column drawn since start-up, opened or not,
+// but for the warm-up's: at 3200 Hz wide the first two ticks' spectra reach
+// back before the first sample.
 TEST_F(WindowTest, DopplerWindowIsFedFromStartUpAndOpensFromTheViewMenu) {
   Start();
   ASSERT_NE(window_->dopplerWindow(), nullptr);
   EXPECT_FALSE(window_->dopplerWindow()->isVisible());
-  for (int second = 0; second < 12; ++second) {
+  const std::vector<std::int16_t> tick(kTickSamples, 100);
+  for (int second = 0; second < 14; ++second) {
     clock_.now.second = second;
-    window_->tick().OnTick();
+    window_->receiver().ProcessSamples(tick);
   }
   EXPECT_EQ(window_->dopplerWindow()->keptPoints(), 12);
   ui().dopplerWindowAction->trigger();

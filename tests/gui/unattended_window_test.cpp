@@ -273,7 +273,7 @@ TEST_F(UnattendedTest, ALogRowTheDiskRefusesIsToldOnceAndLaterRowsAreWrittenAgai
   ASSERT_EQ(lines.size(), 1u + 5u + 5u);
   EXPECT_EQ(lines[5].substr(0, 24), "2026-12-17T07:00:04.000,");
   EXPECT_EQ(lines[6].substr(0, 24), "2026-12-17T07:00:15.000,");
-  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7);
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 10);
   Stop();
   // Told once while it lasted; closing does not tell it again.
   EXPECT_EQ(errors.Lines(), 1) << errors.Text();

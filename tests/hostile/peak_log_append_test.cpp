@@ -27,9 +27,10 @@ PeakLogEntry Entry(int second) {
   return e;
 }
 
-std::string Rows(int count) {
+std::string Rows(int count, PeakLogLayout layout = PeakLogLayout::Current,
+                 bool reference = false) {
   std::string rows;
-  for (int i = 0; i < count; ++i) rows += PeakLogRow(Entry(i)) + "\n";
+  for (int i = 0; i < count; ++i) rows += PeakLogRow(Entry(i), reference, layout) + "\n";
   return rows;
 }
 
@@ -47,6 +48,9 @@ struct AppendCase {
   std::string error = "";
   // Where the log is, in the case's folder.
   const char* log_name = "peaks.csv";
+  // The rows' columns: a file begun with the earlier header keeps them.
+  PeakLogLayout layout = PeakLogLayout::Current;
+  bool reference = false;
 };
 
 void PrintTo(const AppendCase& c, std::ostream* out) {
@@ -69,6 +73,7 @@ TEST_P(PeakLogAppendTest, AddsWholeRowsAfterWhatIsThereOrRefusesAndTouchesNothin
   const PlantedFolder::Snapshot before = folder_.Take();
 
   PeakLog log;
+  log.SetReferenceColumns(c.reference);
   std::string error;
   const bool opened = log.Append(path, error);
   if (!c.error.empty()) {
@@ -80,10 +85,16 @@ TEST_P(PeakLogAppendTest, AddsWholeRowsAfterWhatIsThereOrRefusesAndTouchesNothin
     return;
   }
   ASSERT_TRUE(opened) << error;
+  // Said once, when the file is opened.
+  EXPECT_EQ(log.Notice(), c.layout == PeakLogLayout::Current
+                              ? ""
+                              : path +
+                                    " keeps its earlier columns (no mid_utc_time, snr_db or "
+                                    "warm_up); a new log file gets them");
   EXPECT_TRUE(log.Row(Entry(0)));
   EXPECT_TRUE(log.Row(Entry(1)));
   EXPECT_TRUE(log.Close(error)) << error;
-  EXPECT_EQ(ReadBytes(path), c.kept + Rows(2));
+  EXPECT_EQ(ReadBytes(path), c.kept + Rows(2, c.layout, c.reference));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(
                    kHeader + Rows(1) + "2026-12-17T07:00:05.0\n"},
         AppendCase{"WindowsLineEnds", Holding(std::string(PeakLog::kHeader) + "\r\nrow\r\n"),
                    std::string(PeakLog::kHeader) + "\r\nrow\r\n"},
+        // A log begun before the middle time, SNR and warm-up were logged:
+        // its rows keep its columns, the reference's among them.
+        AppendCase{"EarlierHeader",
+                   Holding(std::string(PeakLog::kEarlierHeader) + "\n" +
+                           Rows(1, PeakLogLayout::Earlier)),
+                   std::string(PeakLog::kEarlierHeader) + "\n" + Rows(1, PeakLogLayout::Earlier),
+                   "", "peaks.csv", PeakLogLayout::Earlier},
+        AppendCase{"EarlierHeaderWithTheReferences",
+                   Holding(PeakLog::Header(true, PeakLogLayout::Earlier) + "\n"),
+                   PeakLog::Header(true, PeakLogLayout::Earlier) + "\n", "", "peaks.csv",
+                   PeakLogLayout::Earlier, true},
+        AppendCase{"TodaysHeaderWithTheReferences", Holding(PeakLog::Header(true) + "\n"),
+                   PeakLog::Header(true) + "\n", "", "peaks.csv", PeakLogLayout::Current, true},
+        // The reference's columns are asked for by the run, as ever.
+        AppendCase{"EarlierHeaderWithoutTheReferences",
+                   Holding(std::string(PeakLog::kEarlierHeader) + "\n"), "",
+                   "Cannot add rows to @: its first line is not the peak log's header " +
+                       PeakLog::Header(true),
+                   "peaks.csv", PeakLogLayout::Current, true},
         // Never rows under another program's columns.
         AppendCase{"AnotherProgramsCsv", Holding("date,value\n2026-12-17,3\n"), "",
                    "Cannot add rows to @: its first line is not the peak log's header " +

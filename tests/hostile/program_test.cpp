@@ -173,7 +173,25 @@ const ProgramCase kCases[] = {
      .status = 2,
      .messages = {"vennoscope: --log: Cannot add rows to %/notes.csv: its first line is not the "
                   "peak log's header time,peak_hz,peak_db,utc_time,centre_hz,scan_width_hz,fine_"
-                  "peak_hz,noise_floor_db"}},
+                  "peak_hz,noise_floor_db,mid_utc_time,snr_db,warm_up"}},
+    // A log an earlier version began: said once, and its rows keep its columns.
+    {.name = "AnEarlierVersionsLog",
+     .plant =
+         [](PlantedFolder& folder) {
+           WriteBytes(folder.Path("peaks.csv"), std::string(PeakLog::kEarlierHeader) + "\n");
+           return std::vector<std::string>{"--demo", "--log", "%/peaks.csv", "--duration", "2"};
+         },
+     .messages = {"Vennoscope: %/peaks.csv keeps its earlier columns (no mid_utc_time, snr_db or "
+                  "warm_up); a new log file gets them"},
+     .changed = {"peaks.csv"},
+     .check =
+         [](const PlantedFolder& folder) {
+           const std::vector<std::string> lines = TextLines(ReadBytes(folder.Path("peaks.csv")));
+           ASSERT_GT(lines.size(), 2u);
+           EXPECT_EQ(lines[0], PeakLog::kEarlierHeader);
+           for (std::size_t i = 1; i < lines.size(); ++i)
+             EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 7) << lines[i];
+         }},
     {.name = "ALogWhoseLastRowWasCutShort",
      .plant =
          [](PlantedFolder& folder) {
@@ -188,7 +206,7 @@ const ProgramCase kCases[] = {
            ASSERT_GT(lines.size(), 3u);
            EXPECT_EQ(lines[1], "2026-12-17T07:00:05.0");
            for (std::size_t i = 2; i < lines.size(); ++i)
-             EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 7) << lines[i];
+             EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 10) << lines[i];
          }},
     {.name = "ALogNameWithANewline",
      .plant =

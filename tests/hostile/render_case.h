@@ -139,7 +139,7 @@ inline void CheckCsvRows(const std::string& path, int rows) {
     std::vector<std::string> fields;
     std::istringstream row(lines[i]);
     for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 8u) << lines[i];
+    ASSERT_EQ(fields.size(), 11u) << lines[i];
     ASSERT_TRUE(TimeTextMilliseconds(fields[0])) << lines[i];
     const std::optional<std::int64_t> utc = TimeTextMilliseconds(fields[3]);
     ASSERT_TRUE(utc) << lines[i];
