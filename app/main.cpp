@@ -67,8 +67,7 @@ int ListCaptureDevices() {
   PortAudioBackend sound_cards;
   PrintCaptureDevices(sound_cards.DeviceNames(), list);
   if (list.str().empty()) {
-    std::cerr << "vennoscope: no capture device found: there may be no sound card, no permission "
-                 "to use it (is the user in the 'audio' group?), or another program holding it\n";
+    std::cerr << "vennoscope: no capture device found: " << kCaptureDeviceReasons << "\n";
     return 1;
   }
   std::cout << list.str();

@@ -1,6 +1,8 @@
 #include "display/dopplergram_plot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +63,31 @@ void DrawGreyBar(IndexedBitmap& plot, const DopplergramPlotLayout& l, Extended g
   plot.TextOut(l.bar_left, l.image_top - text_height - 2, "dB");
 }
 
+bool SameAxis(const ColumnSettings& a, const ColumnSettings& b) {
+  return a.centre == b.centre && a.output_rate == b.output_rate;
+}
+
+// Column x of the dopplergram, drawn with from, onto the plot's axis: each
+// plot row gets the darkest of the column's rows within its bin.
+void CopyColumnOnAxis(IndexedBitmap& plot, int left, int top, const IndexedBitmap& dopplergram,
+                      int x, const ColumnSettings& from, const ColumnSettings& axis) {
+  const Extended to_bins = 256 / from.output_rate;
+  const Extended half_row = axis.output_rate / 512;
+  for (int y = 0; y < kImageHeight; ++y) {
+    const Extended frequency =
+        axis.centre + Extended(kCentreIndex - y) * axis.output_rate / 256;
+    const auto index = [&](Extended f) { return (f - from.centre) * to_bins + kCentreIndex; };
+    const long lowest = std::max(0L, std::lround(static_cast<double>(index(frequency - half_row))));
+    const long highest = std::min(long(kDisplayBins - 1),
+                                  std::lround(static_cast<double>(index(frequency + half_row))));
+    std::uint8_t grey = 255;
+    for (long i = lowest; i <= highest; ++i) {
+      grey = std::min(grey, std::uint8_t(dopplergram.GetPixel(x, int(kDisplayBins - 1 - i)) & 0xFF));
+    }
+    plot.SetPixel(left + x, top + y, Grey(grey));
+  }
+}
+
 }  // namespace
 
 double GreyLevelDb(int grey, Extended gain) {
@@ -84,21 +111,27 @@ DopplergramPlotLayout GetDopplergramPlotLayout(int text_height) {
 
 IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
                               const ColumnSettings& current, std::string_view title, bool utc,
-                              std::string_view separator, std::string_view note) {
+                              std::string_view separator, std::string_view note,
+                              std::optional<int> centre_decimals) {
   const int text_height = IndexedBitmap(1, 1, {kWhite}).TextHeight();
   const DopplergramPlotLayout l = GetDopplergramPlotLayout(text_height);
   IndexedBitmap plot(l.width, l.height, IndexedBitmap::GreyPalette());
   const ColumnSettings& settings = columns.Empty() ? current : columns.Newest().settings;
 
-  std::string first_line = SettingsText(settings, separator);
+  std::string first_line = SettingsText(settings, separator, centre_decimals);
   if (!columns.Empty()) {
     first_line = SpanText(columns.At(0).time, columns.Newest().time, utc) + "  " + first_line;
   }
+  bool retuned = false;
+  for (int x = 0; x < columns.Size() && !retuned; ++x)
+    retuned = !SameAxis(columns.At(x).settings, settings);
   std::string second_line(title);
   if (!columns.SettingsUniform()) {
     if (!second_line.empty()) second_line += "  ";
-    second_line +=
-        "(the settings changed within the span: the scales are those of the last column)";
+    second_line += retuned ? "(retuned within the span: each column is drawn at its own "
+                             "frequencies; the title and greys are the last column's)"
+                           : "(the settings changed within the span: the title and greys are "
+                             "the last column's)";
   }
   if (!note.empty()) {
     if (!second_line.empty()) second_line += "  ";
@@ -107,9 +140,15 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
   plot.TextOut(l.image_left, l.title_top, first_line);
   plot.TextOut(l.image_left, l.title_top + text_height + 2, second_line);
 
-  for (int y = 0; y < kImageHeight; ++y)
-    for (int x = 0; x < kImageWidth; ++x)
+  for (int x = 0; x < kImageWidth; ++x) {
+    if (x < columns.Size() && !SameAxis(columns.At(x).settings, settings)) {
+      CopyColumnOnAxis(plot, l.image_left, l.image_top, dopplergram, x, columns.At(x).settings,
+                       settings);
+      continue;
+    }
+    for (int y = 0; y < kImageHeight; ++y)
       plot.SetPixel(l.image_left + x, l.image_top + y, dopplergram.GetPixel(x, y));
+  }
   Frame(plot, l.image_left, l.image_top, kImageWidth, kImageHeight);
 
   // Labels are centred on their rows: those that would stick out of the

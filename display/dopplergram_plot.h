@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "display/column_times.h"
@@ -25,14 +26,18 @@ struct DopplergramPlotLayout {
 };
 DopplergramPlotLayout GetDopplergramPlotLayout(int text_height);
 
-// The plot of the columns shown in dopplergram (the view's picture), drawn
-// with the settings of the newest column (current when there is none). When
-// the columns were drawn with different settings the second line says so,
-// since the scales then hold for the newest ones only.
-// note, when given, ends the second line.
+// The plot of the columns shown in dopplergram (the view's picture), its
+// scales those of the newest column (current when there is none). A column
+// drawn at another centre or width is placed on the newest column's
+// frequency axis, each row at its own frequency (the darkest of the rows a
+// plot row covers; white where the column saw nothing), and the second line
+// says so; one drawn at another gain or interval is said to differ.
+// note, when given, ends the second line; centre_decimals, when given, is
+// how many decimals the title gives the centre (as the window's control).
 IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTimes& columns,
                               const ColumnSettings& current, std::string_view title, bool utc,
-                              std::string_view separator, std::string_view note = {});
+                              std::string_view separator, std::string_view note = {},
+                              std::optional<int> centre_decimals = std::nullopt);
 // The plot of a whole span kept by overview, its second line saying what
 // one pixel column holds.
 IndexedBitmap DopplergramPlot(const DopplergramOverview& overview, const ColumnSettings& current,

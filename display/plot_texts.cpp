@@ -21,14 +21,20 @@ std::string ClockText(const LocalTime& t) {
   return text;
 }
 
-}  // namespace
-
-std::string SpanText(const LocalTime& first_time, const LocalTime& last_time, bool utc) {
-  const LocalTime first = InZone(first_time, utc);
-  const LocalTime last = InZone(last_time, utc);
+std::string FieldsSpanText(const LocalTime& first, const LocalTime& last, bool utc) {
   std::string text = DateText(first) + " " + ClockText(first) + " to ";
   if (DateText(last) != DateText(first)) text += DateText(last) + " ";
   return text + ClockText(last) + " " + ZoneName(utc);
+}
+
+}  // namespace
+
+std::string SpanText(const LocalTime& first, const LocalTime& last, bool utc) {
+  return FieldsSpanText(InZone(first, utc), InZone(last, utc), utc);
+}
+
+std::string WallSpanText(std::int64_t first_ms, std::int64_t last_ms, bool utc) {
+  return FieldsSpanText(FromWallMilliseconds(first_ms), FromWallMilliseconds(last_ms), utc);
 }
 
 std::string SpanAnnotation(const LocaleTexts& locale, const LocalTime& first, const LocalTime& last,
@@ -49,8 +55,11 @@ std::string FrequencyText(Extended hz, std::string_view separator) {
   return text;
 }
 
-std::string SettingsText(const ColumnSettings& s, std::string_view separator) {
-  return "Centre " + FrequencyText(s.centre, separator) + " Hz  Width " +
+std::string SettingsText(const ColumnSettings& s, std::string_view separator,
+                         std::optional<int> centre_decimals) {
+  const std::string centre = centre_decimals ? FormatFixed(s.centre, *centre_decimals, separator)
+                                             : FrequencyText(s.centre, separator);
+  return "Centre " + centre + " Hz  Width " +
          FormatGeneral(s.output_rate * 0.8L, separator) + " Hz  Interval " +
          std::to_string(s.interval) + " (" +
          FormatFixed(Extended(s.interval) * kSecondsPerTick, 3, separator) + " s)  Gain " +

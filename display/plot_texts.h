@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,15 @@
 // "2026-12-16 23:59:20 to 2026-12-17 00:16:12 UTC"; the second date is left
 // out when it is the first's; "local" instead of "UTC" for local times.
 std::string SpanText(const LocalTime& first, const LocalTime& last, bool utc);
+// The same for two WallMilliseconds values of times already in that zone.
+std::string WallSpanText(std::int64_t first_ms, std::int64_t last_ms, bool utc);
 
 // "Centre 1000.25 Hz  Width 10 Hz  Interval 40 (1.280 s)  Gain 0 dB": the
-// centre exact to four decimals (at least two), the width, the ticks per
-// column and what they last, the display gain.
-std::string SettingsText(const ColumnSettings& settings, std::string_view separator);
+// centre exact to four decimals (at least two), or with centre_decimals as
+// a control shows it, the width, the ticks per column and what they last,
+// the display gain.
+std::string SettingsText(const ColumnSettings& settings, std::string_view separator,
+                         std::optional<int> centre_decimals = std::nullopt);
 
 // The annotation of an auto-saved picture, in the form Save Dopplergram
 // writes but stating the span the picture covers and the settings its

@@ -20,7 +20,7 @@ int FinePeakDecimals(Extended output_rate) {
 }
 
 std::string FinePeakText(Extended hz, Extended output_rate, std::string_view separator) {
-  return "Peak " + FormatFixed(hz, FinePeakDecimals(output_rate), separator) + " Hz";
+  return "Refined peak " + FormatFixed(hz, FinePeakDecimals(output_rate), separator) + " Hz";
 }
 
 std::string NoiseFloorText(Extended db, std::string_view separator) {

@@ -16,7 +16,8 @@
 // tenth of a millihertz (4 decimals in the narrow widths, 2 at 3200 Hz).
 int FinePeakDecimals(Extended output_rate);
 
-// "Peak 1000.3021 Hz"
+// "Refined peak 1000.3021 Hz": named apart from the peak box's "Peak bin",
+// the strongest bin's own centre frequency.
 std::string FinePeakText(Extended hz, Extended output_rate, std::string_view separator);
 // "Noise floor -12.3 dB"; "Noise floor: silence" at zero power.
 std::string NoiseFloorText(Extended db, std::string_view separator);

@@ -1,5 +1,6 @@
 #include "display/time_strip.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,7 @@ constexpr int kMarksPerLabelWidth = 2;
 
 constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kAllMinutesSpan = 10 * kMinute;
 constexpr std::int64_t kPeriods[] = {kMinute,   10 * kMinute, kHour,      2 * kHour,
                                      3 * kHour, 6 * kHour,    12 * kHour, 24 * kHour};
 
@@ -44,7 +46,7 @@ std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int m
 }
 
 void TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing,
-                    std::vector<TimeMark>& marks) {
+                    std::vector<TimeMark>& marks, StripLabels labels) {
   marks.clear();
   if (columns.Empty()) return;
   const double per_column = MillisecondsPerColumn(columns);
@@ -54,6 +56,12 @@ void TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing,
       period = p;
       break;
     }
+  }
+  // A strip of less than ten minutes shows few minute marks: each is
+  // labelled, however close the columns' pace puts them.
+  if (labels == StripLabels::kEveryMinuteInside &&
+      per_column * ColumnTimes::kCapacity < double(kAllMinutesSpan)) {
+    period = kMinute;
   }
   std::optional<std::int64_t> previous;
   if (columns.BeforeFirst()) {
@@ -73,7 +81,7 @@ void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, b
 }
 
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc,
-                   std::vector<TimeMark>& marks) {
+                   std::vector<TimeMark>& marks, StripLabels labels) {
   strip.SetBrushColor(kWhite);
   strip.FillRect(0, 0, strip.Width(), strip.Height());
   strip.SetPenColor(kBlack);
@@ -83,13 +91,15 @@ void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, b
 
   const int label_width = strip.TextWidth("00:00");
   int free_from = 0;
-  TimeStripMarks(columns, utc, kMarksPerLabelWidth * label_width, marks);
+  TimeStripMarks(columns, utc, kMarksPerLabelWidth * label_width, marks, labels);
   for (const TimeMark& mark : marks) {
     const int x = left + mark.column;
     strip.MoveTo(x, 0);
     strip.LineTo(x, kTickLength);
     const int width = strip.TextWidth(mark.text);
-    const int text_left = x - width / 2;
+    int text_left = x - width / 2;
+    if (labels == StripLabels::kEveryMinuteInside)
+      text_left = std::clamp(text_left, 0, zone_left - kLabelGap - width);
     if (text_left < free_from || text_left + width > zone_left - kLabelGap) continue;
     strip.TextOut(text_left, kTickLength + 1, mark.text);
     free_from = text_left + width + kLabelGap;

@@ -15,20 +15,28 @@ struct TimeMark {
   std::string text;  // the column's time, HH:MM
 };
 
+// How the labels are chosen and placed: as far apart as the labels' widths
+// ask, those that would be cut left out (the plots), or else, under the
+// window's dopplergram, every minute while the strip spans less than ten
+// minutes and each label moved inside the strip rather than cut.
+enum class StripLabels { kSpaced, kEveryMinuteInside };
+
 // The marks of the shortest of those periods whose marks come, on average,
-// at least min_spacing columns apart; in UTC when utc is set, else in the
-// columns' own (local) time. A column is marked when its period differs from
+// at least min_spacing columns apart (see StripLabels for the minutes of a
+// short strip); in UTC when utc is set, else in the columns' own (local)
+// time. A column is marked when its period differs from
 // the one of the column before it; column 0 only when that one is known.
 std::vector<TimeMark> TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing);
 // The same into marks, whose room is kept from call to call: a strip drawn
 // with every column allocates nothing once it has room for its marks.
 void TimeStripMarks(const ColumnTimes& columns, bool utc, int min_spacing,
-                    std::vector<TimeMark>& marks);
+                    std::vector<TimeMark>& marks, StripLabels labels = StripLabels::kSpaced);
 
 // A white strip: a tick at each mark's column (left + column) and its label
 // centred under it, left out where it would run into the previous label or
-// off the strip; the zone ("UTC" or "local") at the strip's right end.
+// off the strip (kSpaced) or moved inside it (kEveryMinuteInside); the zone
+// ("UTC" or "local") at the strip's right end.
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc);
 // The same with the room for the marks given.
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc,
-                   std::vector<TimeMark>& marks);
+                   std::vector<TimeMark>& marks, StripLabels labels = StripLabels::kSpaced);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <optional>
 
 #include "dsp/number_text.h"
@@ -17,16 +18,18 @@ constexpr Extended kHighestGain = 9;
 constexpr Extended kLowestGain = -6;
 constexpr std::uint32_t kLongestInterval = 32768;
 constexpr char32_t kEnter = 13;
+constexpr int kRetuneMessageMs = 6000;
 
 }  // namespace
 
 void MainWindow::widenScan() {
-  if (receiver_.ScanMode() > 0) receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() - 1));
+  if (receiver_.ScanMode() > 0)
+    retune([this] { receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() - 1)); });
 }
 
 void MainWindow::narrowScan() {
   if (receiver_.ScanMode() < kScanModes - 1)
-    receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() + 1));
+    retune([this] { receiver_.SetScanWidth(std::uint8_t(receiver_.ScanMode() + 1)); });
 }
 
 void MainWindow::raiseGain() {
@@ -47,12 +50,13 @@ void MainWindow::lowerGain() {
 // the limit; the next one in that direction is refused.
 void MainWindow::raiseCentreFrequency() {
   Receiver& r = receiver_;
-  if (r.CentreFreq() < kHighestCentreFreq) r.SetCentreFreq(r.CentreFreq() + r.OutputRate() / 12.5L);
+  if (r.CentreFreq() < kHighestCentreFreq)
+    retune([&r] { r.SetCentreFreq(r.CentreFreq() + r.OutputRate() / 12.5L); });
 }
 
 void MainWindow::lowerCentreFrequency() {
   Receiver& r = receiver_;
-  if (r.CentreFreq() > 0) r.SetCentreFreq(r.CentreFreq() - r.OutputRate() / 12.5L);
+  if (r.CentreFreq() > 0) retune([&r] { r.SetCentreFreq(r.CentreFreq() - r.OutputRate() / 12.5L); });
 }
 
 void MainWindow::lengthenInterval() {
@@ -74,7 +78,37 @@ void MainWindow::togglePause() {
 }
 
 void MainWindow::centrePeak() {
-  receiver_.SetCentreFreq(spectrum_.PeakFreq());
+  retune([this] { receiver_.SetCentreFreq(spectrum_.PeakFreq()); }, true);
+}
+
+void MainWindow::tuneAtSpectrum(int x, int y) {
+  retune([&] { spectrum_.TuneAt(x, y); }, true);
+}
+
+void MainWindow::tuneAtDopplergram(int x, int y) {
+  retune([&] { dopplergram_.TuneAt(x, y); }, true);
+}
+
+void MainWindow::retune(const std::function<void()>& change, bool announced) {
+  const RetuneHistory::Entry before = RetuneHistory::Of(receiver_);
+  change();
+  retunes_.Retuned(before, RetuneHistory::Of(receiver_));
+  ui_.undoRetuneAction->setEnabled(!retunes_.Empty());
+  if (announced && before.centre != receiver_.CentreFreq()) {
+    statusBar()->showMessage(QStringLiteral("Retuned to %1 Hz (Ctrl+Z to undo)")
+                                 .arg(ui_.centreFrequencyEdit->text()),
+                             kRetuneMessageMs);
+  }
+}
+
+void MainWindow::undoRetune() {
+  const std::optional<RetuneHistory::Entry> previous = retunes_.Take();
+  ui_.undoRetuneAction->setEnabled(!retunes_.Empty());
+  if (!previous) return;
+  ApplyRetune(receiver_, *previous);
+  setCentreFrequencyColour(Qt::black);
+  statusBar()->showMessage(
+      QStringLiteral("Back to %1 Hz").arg(ui_.centreFrequencyEdit->text()), kRetuneMessageMs);
 }
 
 void MainWindow::clearDopplergram() {
@@ -93,7 +127,7 @@ bool MainWindow::centreFrequencyKey(char32_t key) {
   const std::optional<Extended> value =
       ParseFloat(ui_.centreFrequencyEdit->text().toStdString(), ".", false);
   if (value && *value > 0 && *value < kHighestCentreFreq) {
-    receiver_.SetCentreFreq(*value);
+    retune([&] { receiver_.SetCentreFreq(*value); });
     setCentreFrequencyColour(Qt::black);
   } else {
     ui_.centreFrequencyEdit->setText(
@@ -130,6 +164,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     char32_t code = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       code = kEnter;
+    } else if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+      // Shortcuts and menu mnemonics, which type nothing.
+      return false;
     } else if (!key->text().isEmpty()) {
       code = key->text().toUcs4().front();
     } else {

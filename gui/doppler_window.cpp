@@ -1,10 +1,13 @@
 #include "gui/doppler_window.h"
 
+#include <QGraphicsLayout>
+
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +26,7 @@
 
 #include "display/column_times.h"
 #include "display/frequency_scale.h"
+#include "display/plot_texts.h"
 #include "gui/error_report.h"
 #include "picture/replace_file.h"
 
@@ -353,6 +357,18 @@ void DopplerWindow::keyPressEvent(QKeyEvent* event) {
 
 std::optional<std::string> DopplerWindow::saveChart(const QString& path) {
   const std::string name = QFile::encodeName(path).toStdString();
+  // Titled for the file only: the window keeps its short title.
+  const QString shown_title = chart_->title();
+  std::string line = WallSpanText(std::llround(time_axis_->min()), std::llround(time_axis_->max()),
+                                  utc_);
+  if (describe_) line += "  " + describe_();
+  chart_->setTitle(QString::fromUtf8(line).toHtmlEscaped() + QStringLiteral("<br>") + shown_title);
+  chart_->layout()->activate();
+  const struct Restore {
+    QChart* chart;
+    QString title;
+    ~Restore() { chart->setTitle(title); }
+  } restore{chart_, shown_title};
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -361,7 +377,7 @@ std::optional<std::string> DopplerWindow::saveChart(const QString& path) {
     svg.setOutputDevice(&buffer);
     svg.setSize(view_->size());
     svg.setViewBox(QRect(QPoint(0, 0), view_->size()));
-    svg.setTitle(chart_->title());
+    svg.setTitle(QString::fromUtf8(line));
     QPainter painter;
     if (!painter.begin(&svg)) return "Cannot write " + name + ": the drawing could not be made";
     view_->render(&painter);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,7 +49,11 @@ class DopplerWindow : public QWidget {
   // positive dx) and height (higher frequencies for positive dy).
   void panBy(double dx, double dy);
 
-  // Writes the chart as it is shown: SVG when the name ends in ".svg" (any
+  // What the saved chart's title says of the observation after the span it
+  // shows: the settings and the user's title, as the exported plot's title.
+  void setDescription(std::function<std::string()> describe) { describe_ = std::move(describe); }
+  // Writes the chart as it is shown, titled with the span of time it shows
+  // and the description: SVG when the name ends in ".svg" (any
   // letter case), else PNG. The file appears whole or not at all, as the
   // pictures' files do. Returns the message on failure.
   [[nodiscard]] std::optional<std::string> saveChart(const QString& path);
@@ -83,6 +88,7 @@ class DopplerWindow : public QWidget {
 
   bool utc_;
   MessageBoxHook messageBoxHook_;
+  std::function<std::string()> describe_;
   std::vector<DopplerPoint> points_;
   QChart* chart_ = nullptr;
   ChartView* view_ = nullptr;

@@ -2,16 +2,20 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <iostream>
+#include <stdexcept>
 
+#include "audio/capture_device_names.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
 #include "display/peak_log.h"
+#include "display/plot_texts.h"
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 #include "gui/capture_pump.h"
@@ -49,6 +53,16 @@ class EntryEdit final : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
     deselect();
+  }
+  // Ctrl+Z here is Undo Retune: the focus rests in this box while the
+  // pictures are clicked, and a retune is what there is to take back.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+      event->ignore();
+      return true;
+    }
+    return QLineEdit::event(event);
   }
 };
 
@@ -150,7 +164,7 @@ void MainWindow::buildControls(QWidget* client) {
   ui_.freezeCheck->setObjectName(QStringLiteral("freezeCheck"));
   ui_.freezeCheck->setGeometry(540, 67, 71, 17);
 
-  ui_.peakBox = new QGroupBox(QStringLiteral("Peak"), client);
+  ui_.peakBox = new QGroupBox(QStringLiteral("Peak bin"), client);
   ui_.peakBox->setObjectName(QStringLiteral("peakBox"));
   ui_.peakBox->setGeometry(642, 0, 82, 97);
   ui_.peakLevelLabel = MakeLabel(ui_.peakBox, "peakLevelLabel", QString(), right, 2, 20, 76, 16);
@@ -209,25 +223,32 @@ void MainWindow::buildControls(QWidget* client) {
 
 void MainWindow::buildMenu() {
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu(QStringLiteral("File"));
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("fileMenu"));
-  ui_.saveSpectrumAction = file->addAction(QStringLiteral("Save Spectrum"));
-  ui_.saveDopplergramAction = file->addAction(QStringLiteral("Save Dopplergram"));
-  ui_.exportPlotAction = file->addAction(QStringLiteral("Export Dopplergram Plot..."));
-  ui_.autoSaveAction = file->addAction(QStringLiteral("Auto-save Dopplergram"));
+  ui_.saveSpectrumAction = file->addAction(QStringLiteral("Save &Spectrum"));
+  ui_.saveDopplergramAction = file->addAction(QStringLiteral("Save &Dopplergram"));
+  ui_.saveDopplergramAction->setShortcut(QKeySequence::Save);
+  ui_.exportPlotAction = file->addAction(QStringLiteral("&Export Dopplergram Plot..."));
+  ui_.exportPlotAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  ui_.autoSaveAction = file->addAction(QStringLiteral("&Auto-save Dopplergram"));
   ui_.autoSaveAction->setCheckable(true);
-  ui_.logPeaksAction = file->addAction(QStringLiteral("Log Peaks..."));
+  ui_.logPeaksAction = file->addAction(QStringLiteral("&Log Peaks..."));
   ui_.logPeaksAction->setCheckable(true);
-  ui_.quitAction = file->addAction(QStringLiteral("Quit"));
-  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  ui_.quitAction = file->addAction(QStringLiteral("&Quit"));
+  ui_.quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   edit->setObjectName(QStringLiteral("editMenu"));
-  ui_.copySpectrumAction = edit->addAction(QStringLiteral("Copy Spectrum"));
-  ui_.copyDopplergramAction = edit->addAction(QStringLiteral("Copy Dopplergram"));
-  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  ui_.undoRetuneAction = edit->addAction(QStringLiteral("&Undo Retune"));
+  ui_.undoRetuneAction->setShortcut(QKeySequence::Undo);
+  ui_.undoRetuneAction->setEnabled(false);
+  ui_.copySpectrumAction = edit->addAction(QStringLiteral("Copy &Spectrum"));
+  ui_.copyDopplergramAction = edit->addAction(QStringLiteral("Copy &Dopplergram"));
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("viewMenu"));
-  ui_.dopplerWindowAction = view->addAction(QStringLiteral("Doppler Window"));
-  ui_.setupAction = bar->addAction(QStringLiteral("Setup"));
-  ui_.helpAction = bar->addAction(QStringLiteral("Help"));
+  ui_.dopplerWindowAction = view->addAction(QStringLiteral("&Doppler Window"));
+  ui_.setupAction = bar->addAction(QStringLiteral("&Setup"));
+  ui_.helpAction = bar->addAction(QStringLiteral("&Help"));
+  ui_.helpAction->setShortcut(QKeySequence::HelpContents);
   ui_.aboutAction = bar->addAction(QStringLiteral("&About"));
 }
 
@@ -242,6 +263,7 @@ void MainWindow::connectHandlers() {
   on(ui_.autoSaveAction, &MainWindow::toggleAutoSave);
   on(ui_.logPeaksAction, &MainWindow::toggleLogPeaks);
   on(ui_.quitAction, &MainWindow::quit);
+  on(ui_.undoRetuneAction, &MainWindow::undoRetune);
   on(ui_.copySpectrumAction, &MainWindow::copySpectrum);
   on(ui_.copyDopplergramAction, &MainWindow::copyDopplergram);
   on(ui_.dopplerWindowAction, &MainWindow::showDopplerWindow);
@@ -271,13 +293,13 @@ void MainWindow::connectHandlers() {
   spin(ui_.intervalSpin, &MainWindow::lengthenInterval, &MainWindow::shortenInterval);
 
   ui_.spectrumPicture->onMouseDown = [this](int x, int y) {
-    guarded([&] { spectrum_.TuneAt(x, y); });
+    guarded([&] { tuneAtSpectrum(x, y); });
   };
   ui_.spectrumPicture->onMouseMove = [this](int x, int y) {
     guarded([&] { spectrum_.ShowCursorReadout(x, y); });
   };
   ui_.dopplergramPicture->onMouseDown = [this](int x, int y) {
-    guarded([&] { dopplergram_.TuneAt(x, y); });
+    guarded([&] { tuneAtDopplergram(x, y); });
   };
   ui_.dopplergramPicture->onMouseMove = [this](int x, int y) {
     guarded([&] { dopplergram_.ShowCursorReadout(x, y); });
@@ -335,13 +357,40 @@ void MainWindow::startUp() {
   if (dopplerWindow_ == nullptr) {
     dopplerWindow_ = new DopplerWindow(utc_, this);
     dopplerWindow_->setMessageBoxHook(messageBoxHook_);
+    dopplerWindow_->setDescription([this] {
+      const std::string settings = SettingsText(ColumnSettingsOf(receiver_),
+                                                receiver_.DecimalSeparator(), kCentreControlDecimals);
+      return title_.empty() ? settings : settings + "  " + title_;
+    });
   }
   if (reference_) dopplerWindow_->setCorrected();
   tuneScales();
   showColumnTimes();
   showUnattendedStatus();
+  creationStep([this] { openCapture(); });
+}
+
+void MainWindow::openCapture() {
   restartCaptureClock();
-  creationStep([this] { capture_.Open(receiver_.DeviceIndex(), receiver_.SampleRate()); });
+  inputTried_ = true;
+  openingCapture_ = true;
+  try {
+    capture_.Open(receiver_.DeviceIndex(), receiver_.SampleRate());
+  } catch (const std::out_of_range& error) {
+    openingCapture_ = false;
+    showUnattendedStatus();
+    // A log line stays one line; a box can say what to do.
+    if (unattended_) throw;
+    throw std::runtime_error(WithCaptureHints(WithFullStop(FromUtf8(error.what()))).toStdString());
+  }
+  openingCapture_ = false;
+  showUnattendedStatus();
+}
+
+QString WithCaptureHints(const QString& error) {
+  return error + QStringLiteral("\n\nThe sound card could not be opened: ") +
+         QString::fromUtf8(kCaptureDeviceReasons) +
+         QStringLiteral(". Choose one under Setup; vennoscope --list-devices lists them.");
 }
 
 template <class Step>

@@ -29,6 +29,7 @@
 #include "dsp/reference_receiver.h"
 #include "gui/error_report.h"
 #include "gui/kept_settings.h"
+#include "gui/retune_history.h"
 
 class AutoSave;
 class CaptureClock;
@@ -61,6 +62,8 @@ class MainWindow : public QMainWindow,
   static constexpr int kClientWidth = 850;
   static constexpr int kClientHeight = 480;
   static constexpr QColor kWindowColour{192, 208, 192};
+  // The decimals the centre-frequency box shows, and so the exports' titles.
+  static constexpr int kCentreControlDecimals = 2;
 
   MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -150,6 +153,11 @@ class MainWindow : public QMainWindow,
   void togglePause();
   void centrePeak();
   void clearDopplergram();
+  // Clicks in the two pictures: retune there, saying so in the status bar.
+  void tuneAtSpectrum(int x, int y);
+  void tuneAtDopplergram(int x, int y);
+  // Edit > Undo Retune: back to the tuning before the last retune.
+  void undoRetune();
   // Whether the key (a character code, 13 for Enter) goes on to the edit box.
   bool centreFrequencyKey(char32_t key);
   bool titleKey(char32_t key);
@@ -226,6 +234,7 @@ class MainWindow : public QMainWindow,
     QLineEdit* titleEdit = nullptr;
     PictureWidget* dopplergramPicture = nullptr;
     PictureWidget* spectrumScale = nullptr;
+    PictureWidget* levelScale = nullptr;
     PictureWidget* dopplergramScale = nullptr;
     PictureWidget* timeStrip = nullptr;
 
@@ -242,6 +251,7 @@ class MainWindow : public QMainWindow,
     QAction* autoSaveAction = nullptr;
     QAction* logPeaksAction = nullptr;
     QAction* quitAction = nullptr;
+    QAction* undoRetuneAction = nullptr;
     QAction* copySpectrumAction = nullptr;
     QAction* copyDopplergramAction = nullptr;
     QAction* dopplerWindowAction = nullptr;
@@ -269,8 +279,8 @@ class MainWindow : public QMainWindow,
   void SamplesLost(std::uint64_t total) override;
 
  protected:
-  // The file name chosen in the save dialog, exactly as entered; empty when
-  // cancelled.
+  // The file name chosen in the save dialog, with the chosen format's
+  // extension when it has none; empty when cancelled.
   virtual QString askSaveFileName();
   // Shows the setup dialog modally; true on OK.
   virtual bool showSetupDialog();
@@ -291,6 +301,10 @@ class MainWindow : public QMainWindow,
   void buildMenu();
   void connectHandlers();
   void setCentreFrequencyColour(const QColor& colour);
+  // Runs change, a retune by the user, and keeps the tuning before it for
+  // Undo Retune; announced, the status bar says where it went and how to go
+  // back (a click in a picture is easily made by accident).
+  void retune(const std::function<void()>& change, bool announced = false);
   void reportError(const std::exception& error);
   // A creation step: an error it throws is reported as a handler's is, or on
   // standard error in an unattended run; the steps after it still run.
@@ -299,12 +313,17 @@ class MainWindow : public QMainWindow,
   void readSettings();
   void writeSettings();
   void restartCaptureClock();
+  // Opens the capture on the receiver's device and rate, its clock started
+  // again; a failure shows in the status bar and its box gives the likely
+  // reasons.
+  void openCapture();
   void stopPeakLog();
   void armEndTimer();
   // Told on standard error at once and in an error box from the event loop:
   // a modal box inside the tick would hold up the capture.
   void reportUnattendedFailure(const std::string& text);
-  // The frequency scales for the receiver's centre and width, when changed.
+  // The frequency scales for the receiver's centre and width and the level
+  // scale for its gain, when changed.
   void tuneScales();
   // The time strip for the columns the dopplergram shows.
   void showColumnTimes();
@@ -336,6 +355,9 @@ class MainWindow : public QMainWindow,
   bool unattended_ = false;
   CaptureClock* captureClock_ = nullptr;
   std::uint64_t samplesLostCounted_ = 0;
+  // The capture was asked to open: while it is not, the status bar says so.
+  bool inputTried_ = false;
+  bool openingCapture_ = false;
   SetupDialog* setupDialog_ = nullptr;
   QStringList helpDirs_;
   MessageBoxHook messageBoxHook_;
@@ -344,6 +366,7 @@ class MainWindow : public QMainWindow,
   QFileDialog* plotDialog_ = nullptr;
   CapturePump* pump_ = nullptr;
   QColor centreFrequencyColour_ = Qt::black;
+  RetuneHistory retunes_;
   std::chrono::steady_clock::time_point lastLossMessage_{};
 
   // The title's text, kept as it changes so that columns need no copy of it.
@@ -371,6 +394,13 @@ inline constexpr const char* kHelpDocumentName = "vennoscope-help.html";
 // The document's path in the first folder that has it; empty when none has.
 QString FindHelpDocument(const QStringList& dirs);
 
+// An error in opening the sound card with the reasons --list-devices gives
+// when it finds none, for the box a person reads.
+QString WithCaptureHints(const QString& error);
+
 // The name with ".png" added unless it ends so (in any letter case): the
 // plot is a PNG whatever else the name says.
 QString WithPngSuffix(const QString& name);
+// The name with "." and suffix added when it has no extension: Save's file
+// is of the format its name says, or of the one chosen in the dialog.
+QString WithFormatSuffix(const QString& name, const QString& suffix);

@@ -47,7 +47,7 @@ void MainWindow::exportDopplergramPlot() {
   if (name.isEmpty()) return;
   const IndexedBitmap plot =
       DopplergramPlot(dopplergram_.Picture(), dopplergram_.Columns(), ColumnSettingsOf(receiver_),
-                      title_, utc_, receiver_.DecimalSeparator());
+                      title_, utc_, receiver_.DecimalSeparator(), {}, kCentreControlDecimals);
   // A name the user picked: a link there is followed, as Save does.
   if (const std::optional<std::string> failure =
           WritePictureFile(plot, QFile::encodeName(name).toStdString(), LinkAtName::Follow)) {
@@ -77,6 +77,8 @@ void MainWindow::copyDopplergram() {
 void MainWindow::openSetup() {
   if (setupDialog_ == nullptr) return;
   capture_.Close();
+  // Closed until Setup ends, and after it when its values are refused.
+  showUnattendedStatus();
   Receiver& r = receiver_;
   setupDialog_->setSampleRateText(FromUtf8(FormatGeneral(r.SampleRate(), r.DecimalSeparator())));
   setupDialog_->setDeviceIndex(r.DeviceIndex());
@@ -96,14 +98,12 @@ void MainWindow::openSetup() {
       r.SetSampleRate(TextToSampleRate(setupDialog_->sampleRateText().toStdString(),
                                        r.DecimalSeparator(), r.SampleRate()));
     } catch (const SampleRateRefused&) {
-      restartCaptureClock();
-      guarded([this, &r] { capture_.Open(r.DeviceIndex(), r.SampleRate()); });
+      guarded([this] { openCapture(); });
       throw;
     }
     r.SetDeviceIndex(setupDialog_->deviceIndex());
   }
-  restartCaptureClock();
-  capture_.Open(r.DeviceIndex(), r.SampleRate());
+  openCapture();
 }
 
 void MainWindow::showHelp() {
@@ -138,7 +138,9 @@ QString MainWindow::aboutText() const {
       "Author: The Vennoscope developers\n"
       "Contact: the Vennoscope project's issue tracker\n"
       "Released: 17 December 2026\n"
-      "Free to use, copy and change. It comes with no warranty of any kind.");
+      "Licence: free to use, copy and change (no licence is named yet). It comes with no "
+      "warranty of any kind.\n"
+      "Project: " VENNO_HOMEPAGE_URL);
 }
 
 void MainWindow::showAbout() {
@@ -150,15 +152,19 @@ QString MainWindow::askSaveFileName() {
     saveDialog_ = new QFileDialog(this, QStringLiteral("Save Dopplergram"));
     saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog_->setFileMode(QFileDialog::AnyFile);
-    // The name's extension, not the filter, chooses the format.
+    // The name's extension, not the filter, chooses the format; a name
+    // without one takes the filter's, as Export's does.
     saveDialog_->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")});
-    // An existing file is replaced without a question, as the name entered is used as it stands.
+    // An existing file is replaced without a question.
     saveDialog_->setOption(QFileDialog::DontConfirmOverwrite);
   }
   if (saveDialog_->exec() != QDialog::Accepted) return {};
   const QStringList chosen = saveDialog_->selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.first();
+  if (chosen.isEmpty()) return {};
+  return WithFormatSuffix(chosen.first(), saveDialog_->selectedNameFilter().contains(
+                                              QStringLiteral("png")) ? QStringLiteral("png")
+                                                                     : QStringLiteral("bmp"));
 }
 
 QString MainWindow::askPlotFileName() {
@@ -208,4 +214,9 @@ QString FindHelpDocument(const QStringList& dirs) {
 QString WithPngSuffix(const QString& name) {
   if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) return name;
   return name + QStringLiteral(".png");
+}
+
+QString WithFormatSuffix(const QString& name, const QString& suffix) {
+  if (!QFileInfo(name).suffix().isEmpty()) return name;
+  return name + QLatin1Char('.') + suffix;
 }

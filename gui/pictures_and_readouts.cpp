@@ -36,6 +36,7 @@ void MainWindow::SetterText(SetterControl control, std::string_view text) {
       break;
     case SetterControl::Gain:
       ui_.gainLabel->setText(shown);
+      tuneScales();
       break;
     case SetterControl::Pause:
       ui_.pauseButton->setText(shown);
@@ -98,11 +99,14 @@ void MainWindow::PicturesChanged(bool spectrum, bool dopplergram) {
 }
 
 void MainWindow::ErrorBox(const std::string& text) {
+  showUnattendedStatus();
   if (unattended_) {
     std::cerr << kApplicationTitle << ": " << text << '\n';
     return;
   }
-  ::ErrorBox(this, FromUtf8(text), messageBoxHook_);
+  // A card that will not open: the likely reasons and where to choose another.
+  ::ErrorBox(this, openingCapture_ ? WithCaptureHints(FromUtf8(text)) : FromUtf8(text),
+             messageBoxHook_);
 }
 
 void MainWindow::SamplesLost(std::uint64_t total) {
@@ -122,6 +126,8 @@ void MainWindow::SamplesLost(std::uint64_t total) {
 }
 
 namespace {
+
+constexpr char kNoInputText[] = "No input: the sound card could not be opened; see Setup";
 
 QLabel* MakeStatusLabel(QStatusBar* bar, const char* name, const QString& hint) {
   auto* label = new QLabel(bar);
@@ -153,6 +159,8 @@ void MainWindow::buildScalesAndStatus(QWidget* client) {
   ui_.spectrumScale =
       picture(scales_.SpectrumScale(), "spectrumScale",
               spectrum.left() - PictureScales::kSpectrumMargin, spectrum.bottom() + 1);
+  ui_.levelScale = picture(scales_.LevelScale(), "levelScale",
+                           spectrum.left() - PictureScales::kLevelScaleWidth, spectrum.top());
   ui_.dopplergramScale = picture(scales_.DopplergramScale(), "dopplergramScale",
                                  dopplergram.right() + 1, dopplergram.top());
   ui_.timeStrip = picture(scales_.TimeStrip(), "timeStrip", 0, dopplergram.bottom() + 1);
@@ -174,6 +182,7 @@ void MainWindow::buildScalesAndStatus(QWidget* client) {
 
 void MainWindow::tuneScales() {
   const Receiver& r = receiver_;
+  if (scales_.SetGain(r.Gain())) ui_.levelScale->changed();
   if (!scales_.Tune(r.CentreFreq(), r.OutputRate(), r.DecimalSeparator())) return;
   ui_.spectrumScale->changed();
   ui_.dopplergramScale->changed();
@@ -202,5 +211,9 @@ void MainWindow::showUnattendedStatus() {
   ShowStatus(ui_.autoSaveStatus,
              AutoSaveText(autoSave_ != nullptr, autoSave_ ? autoSave_->PicturesWritten() : 0));
   ShowStatus(ui_.peakLogStatus, PeakLogText(peakLog_ != nullptr));
-  ShowStatus(ui_.samplesLostStatus, SamplesLostText(samplesLostCounted_));
+  // Nothing is lost while nothing comes in: say why the pictures stand still.
+  if (inputTried_ && !capture_.IsOpen())
+    ShowStatus(ui_.samplesLostStatus, kNoInputText);
+  else
+    ShowStatus(ui_.samplesLostStatus, SamplesLostText(samplesLostCounted_));
 }

@@ -1,5 +1,7 @@
 #include "gui/setup_dialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -78,7 +80,9 @@ SetupDialog::SetupDialog(QWidget* parent)
   ui_.sampleRateEdit = new QLineEdit(QStringLiteral("8000"), this);
   ui_.sampleRateEdit->setGeometry(41, 53, 121, 21);
   ui_.useMeasuredRateButton = new QPushButton(QStringLiteral("Use measured rate"), this);
-  ui_.useMeasuredRateButton->setGeometry(41, 75, 121, 20);
+  // As wide as its text needs, centred under the rate box, within the frame.
+  const int button_width = std::clamp(ui_.useMeasuredRateButton->sizeHint().width(), 121, 181);
+  ui_.useMeasuredRateButton->setGeometry(101 - button_width / 2, 75, button_width, 20);
   ui_.useMeasuredRateButton->setAutoDefault(false);
   ui_.useMeasuredRateButton->setToolTip(
       QStringLiteral("The rate at which the reference receiver reads its carrier true"));

@@ -6,7 +6,9 @@
 #include <QString>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/frequency_scale.h"
@@ -147,18 +149,80 @@ TEST_P(DopplergramPlotTest, ReadsBackFromItsPngFile) {
                           SpanText(columns_.At(0).time, columns_.Newest().time, true)));
 }
 
-TEST(DopplergramPlot, SaysWhenTheSettingsChangedWithinTheSpan) {
+// Columns drawn before a retune stay at their own frequencies on the newest
+// column's axis, whether the centre or the width changed; a change of gain
+// alone moves nothing. The second line says which.
+TEST(DopplergramPlot, ColumnsBeforeARetuneKeepTheirFrequencies) {
+  struct Case {
+    const char* name;
+    ColumnSettings before;
+    int before_row;  // the carrier's row in the dopplergram's earlier columns
+    ColumnSettings after;
+    int after_row;
+    std::vector<int> white_rows;  // plot rows the earlier columns must leave white
+    const char* note;
+  };
+  const char* retuned =
+      "(retuned within the span: each column is drawn at its own frequencies; the title and "
+      "greys are the last column's)";
+  const char* changed =
+      "(the settings changed within the span: the title and greys are the last column's)";
+  // 4000 Hz output: bins of 15.625 Hz; the carrier at 1000 Hz.
+  const Case cases[] = {
+      {"centre up two bins", {1000, 4000, 0, 1}, 102, {1031.25L, 4000, 0, 1}, 104, {102}, retuned},
+      {"centre down by a click", {1031.25L, 4000, 0, 1}, 104, {1000, 4000, 0, 1}, 102, {104}, retuned},
+      // Narrowed four times: the earlier coarse bin spans four plot rows.
+      {"narrowed", {1000, 4000, 0, 1}, 102, {1000, 1000, 0, 1}, 102, {90, 114}, retuned},
+      // Widened: the earlier narrow bins fall on the one plot row they lie in.
+      {"widened", {1000, 1000, 0, 1}, 102, {1000, 4000, 0, 1}, 102, {101, 103}, retuned},
+      {"gain only", {1000, 4000, 0, 1}, 102, {1000, 4000, 2, 1}, 102, {101, 103}, changed},
+  };
+  QtPictureFont font;
+  SetPictureFont(&font);
+  for (const Case& c : cases) {
+    IndexedBitmap picture = IndexedBitmap::DopplergramPicture();
+    picture.SetBrushColor(kWhite);
+    picture.FillRect(0, 0, picture.Width(), picture.Height());
+    ColumnTimes columns;
+    for (int x = 0; x < 20; ++x) {
+      const bool before = x < 10;
+      columns.Push({Start(), before ? c.before : c.after});
+      picture.SetPixel(x, before ? c.before_row : c.after_row, kBlack);
+    }
+    const IndexedBitmap plot = DopplergramPlot(picture, columns, c.after, "Night", false, ".");
+    const DopplergramPlotLayout l = GetDopplergramPlotLayout(font.TextHeight());
+    for (int x = 0; x < 20; ++x) {
+      EXPECT_EQ(plot.GetPixel(l.image_left + x, l.image_top + c.after_row), kBlack)
+          << c.name << " column " << x;
+    }
+    for (int row : c.white_rows) {
+      EXPECT_EQ(plot.GetPixel(l.image_left + 5, l.image_top + row), kWhite)
+          << c.name << " row " << row;
+    }
+    EXPECT_TRUE(ShowsTextAt(plot, l.image_left, l.title_top + plot.TextHeight() + 2,
+                            std::string("Night  ") + c.note))
+        << c.name;
+  }
+  SetPictureFont(nullptr);
+}
+
+// The window's export gives the centre as its control shows it.
+TEST(DopplergramPlot, TitleGivesTheCentreWithTheDecimalsAsked) {
   QtPictureFont font;
   SetPictureFont(&font);
   ColumnTimes columns;
-  columns.Push({Start(), {1000, 12.5, 0, 40}});
-  columns.Push({Start(), {1000, 6.25, 0, 80}});
-  const IndexedBitmap plot = DopplergramPlot(IndexedBitmap::DopplergramPicture(), columns,
-                                             {1000, 6.25, 0, 80}, "Night", false, ".");
+  const ColumnSettings clicked{1636.1953125L, 4000, 0, 1};
+  columns.Push({Start(), clicked});
   const DopplergramPlotLayout l = GetDopplergramPlotLayout(font.TextHeight());
-  EXPECT_TRUE(ShowsTextAt(plot, l.image_left, l.title_top + plot.TextHeight() + 2,
-                          "Night  (the settings changed within the span: the scales are those of "
-                          "the last column)"));
+  for (const auto& [decimals, centre] :
+       {std::pair<std::optional<int>, const char*>{std::nullopt, "Centre 1636.1953 Hz"},
+        std::pair<std::optional<int>, const char*>{2, "Centre 1636.20 Hz"}}) {
+    const IndexedBitmap plot = DopplergramPlot(IndexedBitmap::DopplergramPicture(), columns,
+                                               clicked, "", false, ".", {}, decimals);
+    const std::string first_line =
+        SpanText(columns.At(0).time, columns.Newest().time, false) + "  " + centre;
+    EXPECT_TRUE(ShowsTextAt(plot, l.image_left, l.title_top, first_line)) << first_line;
+  }
   SetPictureFont(nullptr);
 }
 

@@ -59,7 +59,8 @@ TEST_P(PictureScalesTest, LabelsStandAtTheirFrequencies) {
   const int text_height = font_.TextHeight();
 
   const IndexedBitmap& under = scales.SpectrumScale();
-  EXPECT_EQ(under.Width(), 2 * PictureScales::kSpectrumMargin + kDisplayBins);
+  EXPECT_EQ(under.Width(), 2 * PictureScales::kSpectrumMargin + kDisplayBins +
+                              PictureScales::kSpectrumUnitWidth);
   int free_from = 0;
   for (const std::string& text : c.under_spectrum) {
     const double index = double(kCentreIndex + (std::stold(text) - c.centre) / bin);

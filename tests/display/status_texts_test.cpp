@@ -21,8 +21,8 @@ TEST(FinePeakDecimals, AThousandthOfABinAtMostATenthOfAMillihertz) {
 }
 
 TEST(StatusTexts, SayWhatIsMeasuredAndWhatRuns) {
-  EXPECT_EQ(FinePeakText(1000.30214L, 12.5, "."), "Peak 1000.3021 Hz");
-  EXPECT_EQ(FinePeakText(1612.346L, 4000, ","), "Peak 1612,35 Hz");
+  EXPECT_EQ(FinePeakText(1000.30214L, 12.5, "."), "Refined peak 1000.3021 Hz");
+  EXPECT_EQ(FinePeakText(1612.346L, 4000, ","), "Refined peak 1612,35 Hz");
   EXPECT_EQ(NoiseFloorText(-12.34L, "."), "Noise floor -12.3 dB");
   EXPECT_EQ(NoiseFloorText(-9990, "."), "Noise floor: silence");
   EXPECT_EQ(AutoSaveText(false, 4), "Auto-save off");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,40 @@ TEST_F(TimeStripTest, LabelsThatWouldOverlapAreLeftOut) {
   for (const TimeMark& m : marks) EXPECT_EQ(strip.GetPixel(m.column, 2), kBlack) << m.text;
   EXPECT_TRUE(ShowsTextAt(strip, 395 - strip.TextWidth("07:00") / 2, 5, "07:00"));
   EXPECT_FALSE(ShowsTextAt(strip, 400 - strip.TextWidth("07:10") / 2, 5, "07:10"));
+}
+
+// Under the window's dopplergram a minute mark near either end is labelled
+// whole, moved inside the strip; an hour mark gets its one label. The
+// plots' strip leaves such labels out, as before.
+TEST_F(TimeStripTest, WindowLabelsEveryMinuteMarkWholeAtTheEnds) {
+  struct Case {
+    const char* name;
+    LocalTime start;  // columns 32 ms apart, as at the widest scan
+    int column;       // of the minute mark
+    const char* text;
+  };
+  const Case cases[] = {
+      {"at the left edge", Time(17, 7, 0, 59, 904), 3, "07:01"},
+      {"at column 0's neighbour", Time(17, 22, 59, 59, 968), 1, "23:00"},
+      {"near the right end", Time(17, 7, 0, 34, 880), 785, "07:01"},
+  };
+  for (const Case& c : cases) {
+    const ColumnTimes columns = Columns(c.start, 32, ColumnTimes::kCapacity, 1);
+    IndexedBitmap strip(ColumnTimes::kCapacity + 58, 20, {kBlack, kWhite});
+    std::vector<TimeMark> marks;
+    DrawTimeStrip(strip, 0, columns, false, marks, StripLabels::kEveryMinuteInside);
+    ASSERT_EQ(marks.size(), 1u) << c.name;
+    EXPECT_EQ(marks[0].column, c.column) << c.name;
+    EXPECT_EQ(marks[0].text, c.text) << c.name;
+    const int width = strip.TextWidth(c.text);
+    const int zone_left = strip.Width() - strip.TextWidth("local") - 2;
+    const int left = std::clamp(c.column - width / 2, 0, zone_left - 6 - width);
+    EXPECT_TRUE(ShowsTextAt(strip, left, 5, c.text)) << c.name;
+
+    DrawTimeStrip(strip, 0, columns, false);
+    EXPECT_EQ(ShowsTextAt(strip, c.column - width / 2, 5, c.text), left == c.column - width / 2)
+        << c.name;
+  }
 }
 
 }  // namespace

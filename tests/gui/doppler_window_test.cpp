@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "display/column_times.h"
+#include "display/plot_texts.h"
 #include "picture/qt_picture_font.h"
 #include "tests/display/display_fakes.h"
 
@@ -130,6 +131,7 @@ TEST_F(DopplerWindowTest, TheChartsOwnZoomStopsFollowing) {
 }
 
 TEST_F(DopplerWindowTest, SavesAsPngOrSvg) {
+  window_.setDescription([] { return std::string("Centre 1000.00 Hz  Width 10 Hz  Night"); });
   QTemporaryDir folder;
   const QString png = folder.filePath(QStringLiteral("doppler.png"));
   const QString svg = folder.filePath(QStringLiteral("doppler.SVG"));
@@ -148,6 +150,13 @@ TEST_F(DopplerWindowTest, SavesAsPngOrSvg) {
   const QByteArray text = drawing.readAll();
   EXPECT_TRUE(text.contains("<svg"));
   EXPECT_TRUE(text.contains("06:00"));
+  // Titled as the exported plot is: the span shown, the settings, the title.
+  const std::string line = WallSpanText(std::llround(window_.timeAxis()->min()),
+                                        std::llround(window_.timeAxis()->max()), false) +
+                           "  Centre 1000.00 Hz  Width 10 Hz  Night";
+  EXPECT_TRUE(line.starts_with("2026-12-17 06:0")) << line;
+  EXPECT_TRUE(text.contains(QByteArray::fromStdString(line))) << line;
+  EXPECT_EQ(window_.chartView()->chart()->title(), "Refined peak frequency");
 
   const std::optional<std::string> failure =
       window_.saveChart(folder.filePath(QStringLiteral("missing/doppler.png")));

@@ -54,6 +54,10 @@ TEST_P(StartTest, ReadsTheSettingsSetsUpTheReceiverAndWritesTheSettingsBack) {
   EXPECT_EQ(reports, c.reports);
   EXPECT_EQ(errors, c.error_boxes);
   EXPECT_EQ(window_->capture().IsOpen(), c.capture_open);
+  // A card that did not open shows in the status bar, not as "No input lost".
+  EXPECT_EQ(Text(ui().samplesLostStatus),
+            c.capture_open ? "No input lost"
+                           : "No input: the sound card could not be opened; see Setup");
 
   // Whatever the file held, the steps after reading it have run.
   EXPECT_EQ(ui().centreFrequencyEdit->text(), "1600.00");
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                               " 8.00000000000000E+0003\r\n-1\r\n",
                               8000,
                               -1,
-                              {"Range check error."},
+                              {WithCaptureHints("Range check error.")},
                               {},
                               false,
                               " 8.00000000000000E+0003\r\n-1\r\n"},
@@ -121,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                               8000,
                               3,
                               {},
-                              {"SOUNDCARD: Invalid device"},
+                              {WithCaptureHints("SOUNDCARD: Invalid device")},
                               false,
                               " 8.00000000000000E+0003\r\n3\r\n"}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
@@ -220,9 +224,11 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
       {"titleCaption", {166, 190, 69, 16}, "Comments", ""},
       {"titleEdit", {248, 188, 538, 21}, "", "Enter dopplergram title for File Save"},
       {"dopplergramPicture", {0, 217, 792, 237}, nullptr, ""},
-      // The scales: under the spectrum with room for its edge labels, beside
-      // the dopplergram's rows, and the time strip under its columns.
-      {"spectrumScale", {311, 166, 253, 20}, nullptr, ""},
+      // The scales: under the spectrum with room for its edge labels and
+      // unit, its levels left of it, beside the dopplergram's rows, and the
+      // time strip under its columns.
+      {"spectrumScale", {311, 166, 271, 20}, nullptr, ""},
+      {"levelScale", {311, 0, 24, 166}, nullptr, ""},
       {"dopplergramScale", {792, 217, 58, 237}, nullptr, ""},
       {"timeStrip", {0, 454, 850, 20}, nullptr, ""},
   };
@@ -241,7 +247,7 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
   }
   EXPECT_EQ(window_->centralWidget()->size(), QSize(850, 480));
   EXPECT_EQ(window_->centralWidget()->palette().color(QPalette::Window), QColor(192, 208, 192));
-  EXPECT_EQ(ui().peakBox->title(), "Peak");
+  EXPECT_EQ(ui().peakBox->title(), "Peak bin");
   EXPECT_EQ(ui().cursorBox->title(), "Cursor");
   EXPECT_EQ(ui().titleEdit->maxLength(), 255);
   EXPECT_EQ(ui().pauseButton->focusPolicy(), Qt::NoFocus);
@@ -254,23 +260,23 @@ TEST_F(WindowTest, MenuHasItsCommandsInOrder) {
   Start();
   QStringList top;
   for (QAction* action : window_->menuBar()->actions()) top.append(action->text());
-  EXPECT_EQ(top, QStringList({"File", "Edit", "View", "Setup", "Help", "&About"}));
+  EXPECT_EQ(top, QStringList({"&File", "&Edit", "&View", "&Setup", "&Help", "&About"}));
   const auto items = [](QAction* menu) {
     QStringList texts;
     for (QAction* action : menu->menu()->actions()) texts.append(action->text());
     return texts;
   };
   EXPECT_EQ(items(window_->menuBar()->actions()[0]),
-            QStringList({"Save Spectrum", "Save Dopplergram", "Export Dopplergram Plot...",
-                         "Auto-save Dopplergram", "Log Peaks...", "Quit"}));
+            QStringList({"Save &Spectrum", "Save &Dopplergram", "&Export Dopplergram Plot...",
+                         "&Auto-save Dopplergram", "&Log Peaks...", "&Quit"}));
   // Unattended observation is off until asked for.
   EXPECT_TRUE(ui().autoSaveAction->isCheckable());
   EXPECT_FALSE(ui().autoSaveAction->isChecked());
   EXPECT_TRUE(ui().logPeaksAction->isCheckable());
   EXPECT_FALSE(ui().logPeaksAction->isChecked());
   EXPECT_EQ(items(window_->menuBar()->actions()[1]),
-            QStringList({"Copy Spectrum", "Copy Dopplergram"}));
-  EXPECT_EQ(items(window_->menuBar()->actions()[2]), QStringList({"Doppler Window"}));
+            QStringList({"&Undo Retune", "Copy &Spectrum", "Copy &Dopplergram"}));
+  EXPECT_EQ(items(window_->menuBar()->actions()[2]), QStringList({"&Doppler Window"}));
 }
 
 }  // namespace

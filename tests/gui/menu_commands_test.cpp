@@ -152,6 +152,15 @@ TEST(WithPngSuffix, APlotIsAPngWhateverTheName) {
   EXPECT_EQ(WithPngSuffix("night.bmp"), "night.bmp.png");
 }
 
+// Save's name without an extension takes the chosen format's, as Export's
+// does; one with an extension keeps it, the format following it.
+TEST(WithFormatSuffix, ANameWithoutExtensionTakesTheFormats) {
+  EXPECT_EQ(WithFormatSuffix("night", "bmp"), "night.bmp");
+  EXPECT_EQ(WithFormatSuffix("/obs/night", "png"), "/obs/night.png");
+  EXPECT_EQ(WithFormatSuffix("night.png", "bmp"), "night.png");
+  EXPECT_EQ(WithFormatSuffix("/obs.d/night", "bmp"), "/obs.d/night.bmp");
+}
+
 // The Doppler window holds every column drawn since start-up, opened or not,
 // but for the warm-up's: at 3200 Hz wide the first two ticks' spectra reach
 // back before the first sample.
@@ -224,6 +233,8 @@ TEST_F(WindowTest, AboutShowsTheDescriptionLineByLine) {
   EXPECT_EQ(lines[0], "Dopplergrams on the Soundcard. Version 0.3");
   EXPECT_GE(lines.size(), 5);
   EXPECT_TRUE(boxes_.boxes[0].text.contains("The Vennoscope developers"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Project: " VENNO_HOMEPAGE_URL)));
+  EXPECT_TRUE(lines.filter(QStringLiteral("Licence: ")).size() == 1);
 }
 
 TEST_F(WindowTest, AnErrorEscapingAHandlerIsReportedAndEndsOnlyThatHandler) {

@@ -66,6 +66,37 @@ TEST_F(ScalesAndStatusTest, FrequencyScalesFollowEveryRetune) {
   expect_tuned_to(1000.25L, 3.125);
 }
 
+// Both frequency scales say "Hz"; the level scale left of the spectrum gives
+// its grid lines in dB and follows the gain, the widget showing it.
+TEST_F(ScalesAndStatusTest, ScalesSayTheirUnitsAndTheLevelsFollowTheGain) {
+  Start();
+  const IndexedBitmap& spectrum = window_->scales().SpectrumScale();
+  EXPECT_TRUE(ShowsTextAt(spectrum, spectrum.Width() - spectrum.TextWidth("Hz") - 1, 5, "Hz"));
+  const IndexedBitmap& rows = window_->scales().DopplergramScale();
+  EXPECT_TRUE(ShowsTextAt(rows, 6, rows.Height() - rows.TextHeight() - 2, "Hz"));
+
+  const IndexedBitmap& levels = window_->scales().LevelScale();
+  const int h = levels.TextHeight();
+  // Right-aligned to the ticks, centred on the grid lines 27.5 rows apart;
+  // the floor's label moved up into the strip.
+  const auto shows = [&](const std::string& text, int top) {
+    return ShowsTextAt(levels, levels.Width() - 6 - levels.TextWidth(text), top, text);
+  };
+  struct Gain {
+    int steps;
+    const char* top;     // at the first grid line, 10 dB under the top
+    const char* floor;   // at the floor
+  };
+  for (const Gain& g : {Gain{0, "50", "0"}, Gain{2, "30", "-20"}, Gain{-3, "80", "30"}}) {
+    while (window_->receiver().Gain() < g.steps) window_->raiseGain();
+    while (window_->receiver().Gain() > g.steps) window_->lowerGain();
+    EXPECT_TRUE(shows("dB", 0)) << g.steps;
+    EXPECT_TRUE(shows(g.top, 27 - h / 2)) << g.steps;
+    EXPECT_TRUE(shows(g.floor, levels.Height() - h)) << g.steps;
+    ExpectShows(ui().levelScale, levels);
+  }
+}
+
 // The time strip labels the minutes as the columns come, follows a clear,
 // and names the zone.
 TEST_F(ScalesAndStatusTest, TimeStripLabelsTheColumnsAsTheyCome) {
@@ -112,7 +143,8 @@ TEST_F(ScalesAndStatusTest, StatusBarSaysWhatIsMeasuredAndWhatRuns) {
   const std::string first_peak = Text(ui().finePeakStatus);
   clock_.now.second = 1;
   feed(256);
-  EXPECT_EQ(Text(ui().finePeakStatus), "Peak 1729.69 Hz") << "not updated from " << first_peak;
+  EXPECT_EQ(Text(ui().finePeakStatus), "Refined peak 1729.69 Hz")
+      << "not updated from " << first_peak;
   const std::string noise = Text(ui().noiseFloorStatus);
   EXPECT_TRUE(noise.starts_with("Noise floor -") && noise.ends_with(" dB")) << noise;
 

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdlib>
 
 #include "tests/gui/window_test_fixture.h"
 
@@ -92,6 +93,9 @@ TEST_P(SetupFlowTest, ClosesTheCaptureShowsTheValuesAndReopensWithThoseInForce) 
   for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, "Vennoscope");
   EXPECT_EQ(window_->capture().IsOpen(), c.capture_open);
   EXPECT_EQ(backend_.opens, opens_before + (c.capture_open ? 1 : 0));
+  EXPECT_EQ(Text(ui().samplesLostStatus),
+            c.capture_open ? "No input lost"
+                           : "No input: the sound card could not be opened; see Setup");
 }
 
 const std::vector<std::string> kTwoCards = {"Line In", "USB Audio"};
@@ -180,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               8000,
                               -1,
-                              {"Range check error."},
+                              {WithCaptureHints("Range check error.")},
                               false},
                     SetupCase{"NoCardsAtAll",
                               ".",
@@ -194,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               8000,
                               -1,
-                              {"Range check error."},
+                              {WithCaptureHints("Range check error.")},
                               false},
                     SetupCase{"CardGoneSinceLastRunOk",
                               ".",
@@ -208,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               8000,
                               -1,
-                              {"Range check error."},
+                              {WithCaptureHints("Range check error.")},
                               false},
                     SetupCase{"SecondOfTwoEqualNamesSelectsTheFirst",
                               ".",
@@ -307,7 +311,7 @@ TEST_F(SetupTest, CancelKeepsADeviceNumberTheListDoesNotHave) {
   EXPECT_EQ(window_->receiver().DeviceIndex(), 4);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Error");
-  EXPECT_EQ(boxes_.boxes[0].text, "SOUNDCARD: Invalid device");
+  EXPECT_EQ(boxes_.boxes[0].text, WithCaptureHints("SOUNDCARD: Invalid device"));
 }
 
 TEST_F(SetupTest, AValidRateAfterAFailedOneReopensTheCapture) {
@@ -372,7 +376,13 @@ TEST_F(SetupTest, DialogHasItsCaptionFrameAndControls) {
   // Then the button a reference receiver enables, under the rate's box.
   EXPECT_EQ(next_tab_stop(dialog_->controls().deviceCombo->lineEdit()),
             dialog_->controls().useMeasuredRateButton);
-  EXPECT_EQ(dialog_->controls().useMeasuredRateButton->geometry(), QRect(41, 75, 121, 20));
+  // Its text whole, within the frame, centred under the rate box.
+  const QRect button = dialog_->controls().useMeasuredRateButton->geometry();
+  EXPECT_GE(button.width(), dialog_->controls().useMeasuredRateButton->sizeHint().width());
+  EXPECT_TRUE(dialog_->controls().frame->geometry().contains(button)) << button.x();
+  EXPECT_LE(std::abs(button.center().x() -
+                     dialog_->controls().sampleRateEdit->geometry().center().x()),
+            1);
   EXPECT_EQ(dialog_->controls().useMeasuredRateButton->text(), "Use measured rate");
   EXPECT_FALSE(dialog_->controls().useMeasuredRateButton->isEnabled());
   QStringList entries;
