@@ -144,11 +144,11 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     std::string error;
     std::vector<std::string> notes;
     if (c.meteor.on) meteors = PrepareLiveMeteors(c.meteor, kept, error, notes);
-    for (const std::string& note : notes) err << "vennoscope: " << note << "\n";
     if ((c.meteor.on && !meteors) || !PrepareUnattendedRun(options, peak_log, error)) {
       err << "vennoscope: " << error << "\n";
       return 2;
     }
+    for (const std::string& note : notes) err << "vennoscope: " << note << "\n";
   }
   CaptureClock::WallClock wall = SystemMilliseconds;
   if (c.start && !c.input_file.empty()) {
