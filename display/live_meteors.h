@@ -42,6 +42,9 @@ class LiveMeteors final : public TickSpectrumSink, private MeteorEventSink {
 
   void TickSpectrum(const Receiver& receiver, int transform_length,
                     const LocalTime& time) override;
+  // The counter switched off: the events still open end. The ticks that
+  // follow, if any, go on from there.
+  void Pause() { watch_.Finish(); }
   // The end of the run: the events still open end, the counts files are
   // written and the log is closed.
   void Finish();
