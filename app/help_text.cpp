@@ -12,8 +12,8 @@ std::string HelpText() {
                                  the window, replaying a recording in real time
   (each of these, headless runs and renders also take [REFERENCE] and
   [METEORS], below)
-  vennoscope --headless (--autosave DIR | --log FILE | METEORS) [TUNING] [--rate HZ]
-             [--demo | --input FILE] [--duration S] [--plots]
+  vennoscope --headless (--autosave DIR | --log FILE | METEORS) [TUNING]
+             [--rate HZ] [--demo | --input FILE] [--duration S] [--plots]
              [--on-save COMMAND [--on-save-timeout S]]
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
