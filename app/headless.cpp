@@ -138,6 +138,14 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, sound_card ? kept : KeptSettings{});
 
+  CaptureClock::WallClock wall = SystemMilliseconds;
+  if (c.start && !c.input_file.empty()) {
+    // A replay's times are the recording's, paced as the replay is.
+    const std::optional<QDateTime> moment = StartMoment(*c.start, start.utc, err);
+    if (!moment) return 2;
+    const std::int64_t offset = moment->toMSecsSinceEpoch() - SystemMilliseconds();
+    wall = [offset] { return SystemMilliseconds() + offset; };
+  }
   std::unique_ptr<LiveMeteors> meteors;
   std::unique_ptr<PeakLog> peak_log;
   {
@@ -149,14 +157,6 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       return 2;
     }
     for (const std::string& note : notes) err << "vennoscope: " << note << "\n";
-  }
-  CaptureClock::WallClock wall = SystemMilliseconds;
-  if (c.start && !c.input_file.empty()) {
-    // A replay's times are the recording's, paced as the replay is.
-    const std::optional<QDateTime> moment = StartMoment(*c.start, start.utc, err);
-    if (!moment) return 2;
-    const std::int64_t offset = moment->toMSecsSinceEpoch() - SystemMilliseconds();
-    wall = [offset] { return SystemMilliseconds() + offset; };
   }
   QuitOnSignals quit_on_signals;
 
@@ -188,11 +188,15 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
         [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
   }
   if (meteors) {
-    meteors->SetReportAction([&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
+    meteors->SetReportAction(
+        [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
     // As a plot goes with its picture, the chart goes with its counts file.
-    if (on_save)
+    if (on_save) {
       meteors->SetCountsWrittenAction(
-          [&on_save](const std::string& counts, const std::string& chart) { on_save->Run(counts, chart); });
+          [&on_save](const std::string& counts, const std::string& chart) {
+            on_save->Run(counts, chart);
+          });
+    }
     display.SetTickSpectrumSink(meteors.get());
   }
 
@@ -269,8 +273,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   reopen.start(kReopenEarlyWait);
 
   QTimer status_timer;
-  QObject::connect(&status_timer, &QTimer::timeout,
-                   [&] { err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n"; });
+  QObject::connect(&status_timer, &QTimer::timeout, [&] {
+    err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
+  });
   status_timer.start(std::chrono::minutes(1));
 
   QTimer end_timer;

@@ -13,6 +13,11 @@ LiveMeteors::LiveMeteors(const MeteorSettings& settings, StationSettings station
       station_(std::move(station)),
       counts_folder_(std::move(counts_folder)) {}
 
+void LiveMeteors::SetEventLog(std::unique_ptr<MeteorEventLog> log) {
+  log_ = std::move(log);
+  if (log_) log_->SetFailureAction([this](const std::string& text) { Report(text, true); });
+}
+
 void LiveMeteors::TickSpectrum(const Receiver& receiver, int transform_length,
                                const LocalTime& time) {
   watch_.TickSpectrum(receiver, transform_length, time);
@@ -36,11 +41,7 @@ void LiveMeteors::Finish() {
 }
 
 void LiveMeteors::OnMeteorEvent(const MeteorEvent& event) {
-  if (log_) {
-    const long long lost = log_->RowsLost();
-    log_->OnMeteorEvent(event);
-    if (log_->RowsLost() != lost) output_failed_ = true;
-  }
+  if (log_) log_->OnMeteorEvent(event);
   recent_.push_back(event);
   if (event_) event_(event);
 }

@@ -26,7 +26,7 @@ class LiveMeteors final : public TickSpectrumSink, private MeteorEventSink {
   LiveMeteors(const LiveMeteors&) = delete;
   LiveMeteors& operator=(const LiveMeteors&) = delete;
 
-  void SetEventLog(std::unique_ptr<MeteorEventLog> log) { log_ = std::move(log); }
+  void SetEventLog(std::unique_ptr<MeteorEventLog> log);
   // Heard after each counts file is written, with its path and its chart's.
   void SetCountsWrittenAction(std::function<void(const std::string&, const std::string&)> action) {
     counts_written_ = std::move(action);
