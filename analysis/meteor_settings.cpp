@@ -1,5 +1,8 @@
 #include "analysis/meteor_settings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 
@@ -71,4 +74,58 @@ bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::strin
   }
   settings = tried;
   return true;
+}
+
+namespace {
+
+struct Field {
+  std::string_view key;
+  Extended MeteorSettings::*field;
+  const char* unit;
+};
+
+constexpr Field kFields[] = {
+    {"threshold", &MeteorSettings::threshold_db, "dB"},
+    {"min_duration", &MeteorSettings::least_duration_s, "seconds"},
+    {"gap", &MeteorSettings::join_gap_s, "seconds"},
+    {"longest", &MeteorSettings::longest_meteor_s, "seconds"},
+    {"dead_time", &MeteorSettings::dead_time_s, "seconds"},
+};
+
+const Field* FieldOf(std::string_view key) {
+  if (key.starts_with("meteor_")) key.remove_prefix(7);
+  const auto found = std::find_if(std::begin(kFields), std::end(kFields),
+                                  [&](const Field& f) { return f.key == key; });
+  return found == std::end(kFields) ? nullptr : found;
+}
+
+bool IsBand(std::string_view key) {
+  return key == "band" || key == "meteor_band";
+}
+
+}  // namespace
+
+bool IsMeteorSetting(std::string_view key) {
+  return IsBand(key) || FieldOf(key) != nullptr;
+}
+
+std::string SetMeteorValue(MeteorSettings& settings, std::string_view key, std::string_view value,
+                           std::string_view name) {
+  const std::string named(name);
+  MeteorSettings tried = settings;
+  if (IsBand(key)) {
+    std::string error;
+    if (!ParseMeteorBand(value, tried, error)) return named + ": " + error;
+    settings = tried;
+    return {};
+  }
+  const Field* found = FieldOf(key);
+  if (found == nullptr) return named + " is not a meteor setting";
+  const std::optional<Extended> number = ParseFloat(value, ".", false);
+  if (!number) return named + " must be a number in " + found->unit + ", not " + QuotedText(value);
+  tried.*(found->field) = *number;
+  if (std::string problem = MeteorSettingsProblem(tried); !problem.empty())
+    return named + ": " + problem;
+  settings = tried;
+  return {};
 }

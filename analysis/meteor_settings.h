@@ -40,3 +40,14 @@ std::string MeteorSettingsProblem(const MeteorSettings& settings);
 // message, the settings untouched, when it is not two numbers with LOW
 // below HIGH.
 bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::string& error);
+
+// Whether SetMeteorValue knows the key.
+bool IsMeteorSetting(std::string_view key);
+
+// Sets one setting from its text: key is band (LOW:HIGH), threshold (dB),
+// min_duration, gap, longest or dead_time (seconds), also as meteor_KEY.
+// Empty when it was set; else one line starting with name (the option or
+// key as the user wrote it), the settings untouched: not a number, out of
+// range, or at odds with the others.
+std::string SetMeteorValue(MeteorSettings& settings, std::string_view key, std::string_view value,
+                           std::string_view name);

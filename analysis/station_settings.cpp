@@ -1,5 +1,7 @@
 #include "analysis/station_settings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "dsp/extended.h"
@@ -76,6 +78,12 @@ std::string ValueProblem(std::string_view name, std::string_view value) {
 }
 
 }  // namespace
+
+bool IsStationKey(std::string_view key) {
+  if (key.substr(0, 8) == "station_") key.remove_prefix(8);
+  return std::any_of(std::begin(kKeys), std::end(kKeys),
+                     [key](const Key& known) { return known.name == key; });
+}
 
 std::string SetStationValue(StationSettings& station, std::string_view key,
                             std::string_view value) {

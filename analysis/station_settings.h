@@ -32,6 +32,9 @@ struct StationSettings {
 // its range.
 std::string SetStationValue(StationSettings& station, std::string_view key, std::string_view value);
 
+// Whether SetStationValue knows the key.
+bool IsStationKey(std::string_view key);
+
 // Empty when the settings can write a counts file; else the first problem,
 // one line naming its key (the code is needed for the file's name).
 std::string StationProblem(const StationSettings& station);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/centre_note.h"
+#include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
 #include "audio/capture_backend.h"
@@ -33,6 +34,7 @@
 #include "gui/main_window.h"
 #include "gui/settings_file.h"
 #include "gui/setup_dialog.h"
+#include "gui/window_meteors.h"
 #include "picture/qt_picture_font.h"
 
 namespace {
@@ -249,15 +251,28 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   std::optional<std::filesystem::path> settings_path;
   KeptSettings kept_before;
   KeptSettingsState kept_state = KeptSettingsState::Absent;
-  if (!input) {
-    settings_path = SettingsFilePath();
+  // The echo counter's station is the station's, whatever the input.
+  if (!input || command.meteor.on) {
+    if (!input) settings_path = SettingsFilePath();
     std::vector<std::string> messages;
-    kept_state = ReadKeptSettingsFile(settings_path->parent_path() / kKeptSettingsFileName,
+    kept_state = ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName,
                                       kept_before, messages);
     for (const std::string& message : messages)
       std::cerr << kApplicationTitle << ": " << message << '\n';
   }
-  const StartState start = MergedStart(command, kept_before);
+  const StartState start = MergedStart(command, input ? KeptSettings{} : kept_before);
+  std::unique_ptr<LiveMeteors> meteors;
+  {
+    std::string error;
+    std::vector<std::string> notes;
+    meteors = PrepareLiveMeteors(command.meteor, kept_before, error, notes);
+    if (!meteors) {
+      Fail(error, unattended);
+      SetPictureFont(nullptr);
+      return 2;
+    }
+    for (const std::string& note : notes) std::cerr << kApplicationTitle << ": " << note << '\n';
+  }
 
   std::unique_ptr<OnSaveCommand> on_save;
   if (!command.on_save.empty())
@@ -298,6 +313,8 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       window.startAutoSave(options.autosave_dir, options.autosave_png, options.plots);
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
     StartKeptSwitches(command, start, window);
+    auto* counter = new WindowMeteors(window, std::move(meteors),
+                                      command.meteor.on || kept_before.meteors.value_or(false));
     auto* setup = new SetupDialog(&window);
     setup->listDevices(window.capture().DeviceNames());
     window.setSetupDialog(setup);
@@ -308,7 +325,9 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     // An unattended run whose input never opened observed nothing: its
     // script must not take it for a night's work.
     if (status == 0 && unattended && !window.capture().EverOpened()) status = 1;
-    const KeptSettings kept_now = window.keptState();
+    KeptSettings kept_now = window.keptState();
+    kept_now.meteors = counter->on();
+    counter->finish();
     window.shutDown();
     if (settings_path) {
       const std::filesystem::path kept_path = settings_path->parent_path() / kKeptSettingsFileName;

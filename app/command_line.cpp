@@ -359,12 +359,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   // Where a headless run records is said on its own command line, not taken
   // from whatever the window last used.
-  if (headless && c.autosave_dir.empty() && c.log_file.empty()) {
+  const bool counts_kept = !c.meteor.log_file.empty() || !c.meteor.counts_dir.empty();
+  if (headless && c.meteor.on && !counts_kept) {
+    error = "--meteors on --headless needs --meteor-log FILE or --meteor-counts DIR (or both): "
+            "its counts would go nowhere";
+    return std::nullopt;
+  }
+  if (headless && c.autosave_dir.empty() && c.log_file.empty() && !c.meteor.on) {
     error = "--headless needs --autosave DIR or --log FILE (or both): it would record nothing";
     return std::nullopt;
   }
-  // The window may also auto-save into its kept folder or one chosen in its menu.
-  if (headless && !c.on_save.empty() && c.autosave_dir.empty()) {
+  // The window may also auto-save into its kept folder or one chosen in its
+  // menu; the counts files of --meteors are handed to the command too.
+  if (headless && !c.on_save.empty() && c.autosave_dir.empty() && !c.meteor.on) {
     error = "--on-save goes with --autosave DIR";
     return std::nullopt;
   }

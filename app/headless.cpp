@@ -13,8 +13,10 @@
 
 #include "app/application.h"
 #include "app/centre_note.h"
+#include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/reopen_schedule.h"
+#include "app/start_moment.h"
 #include "app/start_state.h"
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
@@ -71,7 +73,8 @@ class CaptureReports : public CaptureObserver {
   SteadyTime last_told_{};
 };
 
-std::string StatusLine(const Clock& clock, const WindowlessDisplay& display, std::uint64_t lost) {
+std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
+                       const LiveMeteors* meteors, std::uint64_t lost) {
   std::string line = "vennoscope: status " + IsoTimeText(clock.Now());
   if (const auto& column = display.LastColumn()) {
     line += ", peak " + FormatFixed(column->fine_peak_hz, 4) + " Hz at " +
@@ -86,8 +89,10 @@ std::string StatusLine(const Clock& clock, const WindowlessDisplay& display, std
     text[0] = 'r';
     line += ", " + text;
   }
-  return line + ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
-         std::to_string(lost) + " samples lost";
+  line += ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
+          std::to_string(lost) + " samples lost";
+  if (meteors) line += ", echoes this hour " + std::to_string(meteors->Watch().ThisHour());
+  return line;
 }
 
 std::string Seconds(SteadyTime from, SteadyTime to) {
@@ -103,18 +108,10 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   options.log_file = c.log_file;
   options.reference_columns = c.reference_hz.has_value();
   options.channels = c.reference_hz && c.reference_channel == 2 ? 2 : 1;
-  std::unique_ptr<PeakLog> peak_log;
-  {
-    std::string error;
-    if (!PrepareUnattendedRun(options, peak_log, error)) {
-      err << "vennoscope: " << error << "\n";
-      return 2;
-    }
-  }
-  QuitOnSignals quit_on_signals;
 
   // The sound card as Setup left it, and the window's kept tuning; a
-  // demonstration or a replay takes neither, as in the window.
+  // demonstration or a replay takes neither, as in the window. The echo
+  // counter's station and settings are the station's, whatever the input.
   const bool sound_card = !c.demo && c.input_file.empty();
   KeptSettings kept;
   Extended rate = 8000;
@@ -132,15 +129,39 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
+  }
+  if (sound_card || c.meteor.on) {
     std::vector<std::string> messages;
     ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
     for (const std::string& message : messages) err << "vennoscope: " << message << "\n";
   }
   if (c.rate) rate = *c.rate;
-  const StartState start = MergedStart(c, kept);
+  const StartState start = MergedStart(c, sound_card ? kept : KeptSettings{});
+
+  CaptureClock::WallClock wall = SystemMilliseconds;
+  if (c.start && !c.input_file.empty()) {
+    // A replay's times are the recording's, paced as the replay is.
+    const std::optional<QDateTime> moment = StartMoment(*c.start, start.utc, err);
+    if (!moment) return 2;
+    const std::int64_t offset = moment->toMSecsSinceEpoch() - SystemMilliseconds();
+    wall = [offset] { return SystemMilliseconds() + offset; };
+  }
+  std::unique_ptr<LiveMeteors> meteors;
+  std::unique_ptr<PeakLog> peak_log;
+  {
+    std::string error;
+    std::vector<std::string> notes;
+    if (c.meteor.on) meteors = PrepareLiveMeteors(c.meteor, kept, error, notes);
+    if ((c.meteor.on && !meteors) || !PrepareUnattendedRun(options, peak_log, error)) {
+      err << "vennoscope: " << error << "\n";
+      return 2;
+    }
+    for (const std::string& note : notes) err << "vennoscope: " << note << "\n";
+  }
+  QuitOnSignals quit_on_signals;
 
   // Times follow the samples, not the moments their buffers are delivered.
-  CaptureClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, err);
+  CaptureClock clock(start.utc ? SystemClock::Zone::Utc : SystemClock::Zone::Local, err, wall);
   QtLocaleTexts locale;
   WindowlessDisplay display(clock, locale);
   display.SetCaptureClock(&clock);
@@ -165,6 +186,18 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
         std::chrono::seconds(c.on_save_timeout.value_or(kDefaultOnSaveTimeoutSeconds)));
     display.SetPictureSavedAction(
         [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
+  }
+  if (meteors) {
+    meteors->SetReportAction(
+        [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
+    // As a plot goes with its picture, the chart goes with its counts file.
+    if (on_save) {
+      meteors->SetCountsWrittenAction(
+          [&on_save](const std::string& counts, const std::string& chart) {
+            on_save->Run(counts, chart);
+          });
+    }
+    display.SetTickSpectrumSink(meteors.get());
   }
 
   std::unique_ptr<CaptureBackend> input;
@@ -240,8 +273,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   reopen.start(kReopenEarlyWait);
 
   QTimer status_timer;
-  QObject::connect(&status_timer, &QTimer::timeout,
-                   [&] { err << StatusLine(clock, display, reports.Lost()) << "\n"; });
+  QObject::connect(&status_timer, &QTimer::timeout, [&] {
+    err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
+  });
   status_timer.start(std::chrono::minutes(1));
 
   QTimer end_timer;
@@ -270,10 +304,12 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   capture.Close();
   capture.DiscardBuffers();
   display.Finish();
+  if (meteors) meteors->Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
-  err << StatusLine(clock, display, reports.Lost()) << "\n";
+  err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
   // As a render: a run that lost a picture or a log row, or never had its
   // input, did not do what it was asked.
-  if (display.OutputFailed() || !capture.EverOpened()) status = 1;
+  if (display.OutputFailed() || (meteors && meteors->OutputFailed()) || !capture.EverOpened())
+    status = 1;
   return status;
 }

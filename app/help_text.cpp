@@ -10,9 +10,10 @@ std::string HelpText() {
   vennoscope --demo [TUNING]     the window, on a generated demonstration signal
   vennoscope --input FILE [TUNING]
                                  the window, replaying a recording in real time
-  (each of these, headless runs and renders also take [REFERENCE], below)
-  vennoscope --headless (--autosave DIR | --log FILE) [TUNING] [--rate HZ]
-             [--demo | --input FILE] [--duration S] [--plots]
+  (each of these, headless runs and renders also take [REFERENCE] and
+  [METEORS], below)
+  vennoscope --headless (--autosave DIR | --log FILE | METEORS) [TUNING]
+             [--rate HZ] [--demo | --input FILE] [--duration S] [--plots]
              [--on-save COMMAND [--on-save-timeout S]]
                                  capture without a window or a display
   vennoscope --list-devices      list the capture devices as NUMBER: NAME
@@ -59,6 +60,33 @@ above every bin outside its own main lobe (another carrier), less than 20 dB
 above its noise floor, at an edge of its band, or more than 1 dB from its
 level at the column before (a carrier that starts or stops within a
 spectrum's span pulls the refined peak aside).
+
+Meteor echoes (METEORS), for the window, headless runs and renders:
+  --meteors      count the echoes that stand out of the noise at every tick
+  --meteor-band LOW:HIGH   the signal window in Hz (default: the whole band)
+  --meteor-threshold DB    over the median level outside the window (10)
+  --meteor-min-duration S  shorter is no echo (0.1)
+  --meteor-gap S           parts this close are one echo (0.5)
+  --meteor-longest S       longer is kind long, not counted (60)
+  --meteor-dead-time S     after a counted echo, none counted (0)
+  --meteor-log FILE        (window, headless) the event log, rows added;
+                           a render writes PREFIX-meteors.csv
+  --meteor-counts DIR      the monthly counts file CODE_MMYYYYrmob.TXT and its
+                           chart CODE_MMYYYY.png (default: beside the log),
+                           rewritten as each UTC hour turns and at the end
+  --station-file FILE      the station: code=..., observer=..., ... (default:
+                           the station_* keys of vennoscope.conf)
+The event log's columns: start_utc,end_utc,duration_s,peak_utc,peak_hz,
+peak_db,snr_db,noise_floor_db,kind. Kinds: meteor, counted in the hour it
+started; long, longer than --meteor-longest (an aircraft, a fireball);
+broadband, most of the band over the threshold at once for a few ticks
+(lightning, a click); noise_jump, the noise floor itself rose by more than
+3 dB (interference). Only meteors are counted. An hour that capture covered
+less than 90% of shows ??? in the counts file. The meteor_* keys of
+vennoscope.conf set the same settings; the command line wins. --headless
+with --meteors needs --meteor-log or --meteor-counts; --on-save then also
+gets the chart and the counts file after each rewrite. On a headless
+--input run, --start sets the recording's time line as for a render.
 
 Kept between runs of the window: the tuning, the title, the auto-save folder
 and format, the peak log and --utc, in vennoscope.conf beside VENNOS.INI.

@@ -1,23 +1,19 @@
 #include "app/meteor_options.h"
 
-#include "dsp/number_text.h"
-#include "dsp/quoted_name.h"
+#include <algorithm>
 
 namespace {
 
-// A number of seconds or decibels into field; the refusal when it is not one.
-std::string SetNumber(Extended& field, std::string_view name, std::string_view value,
-                      const char* unit) {
-  const std::optional<Extended> number = ParseFloat(value, ".", false);
-  if (!number) return std::string(name) + " must be a number in " + unit + ", not " + QuotedText(value);
-  field = *number;
-  return {};
+// --meteor-min-duration sets the setting min_duration.
+std::string SetSetting(MeteorSettings& settings, std::string_view name, std::string_view value) {
+  std::string key(name.substr(std::string_view("--meteor-").size()));
+  std::replace(key.begin(), key.end(), '-', '_');
+  return SetMeteorValue(settings, key, value, name);
 }
 
 }  // namespace
 
 std::string SetMeteorOption(MeteorOptions& o, std::string_view name, std::string_view value) {
-  MeteorSettings& s = o.settings;
   if (name == "--meteor-log" || name == "--meteor-counts" || name == "--station-file") {
     if (value.empty()) return std::string(name) + " needs a " + (name == "--meteor-counts" ? "folder" : "file name");
     (name == "--meteor-log" ? o.log_file : name == "--meteor-counts" ? o.counts_dir : o.station_file) =
@@ -25,23 +21,22 @@ std::string SetMeteorOption(MeteorOptions& o, std::string_view name, std::string
     return {};
   }
   o.any_setting = true;
-  if (name == "--meteor-band") {
-    std::string error;
-    if (!ParseMeteorBand(value, s, error)) return "--meteor-band: " + error;
-    return {};
-  }
-  std::string refusal;
-  if (name == "--meteor-threshold") refusal = SetNumber(s.threshold_db, name, value, "dB");
-  if (name == "--meteor-min-duration")
-    refusal = SetNumber(s.least_duration_s, name, value, "seconds");
-  if (name == "--meteor-gap") refusal = SetNumber(s.join_gap_s, name, value, "seconds");
-  if (name == "--meteor-longest") refusal = SetNumber(s.longest_meteor_s, name, value, "seconds");
-  if (name == "--meteor-dead-time") refusal = SetNumber(s.dead_time_s, name, value, "seconds");
-  if (!refusal.empty()) return refusal;
-  // Each value in its range as it is read, so that the option is named.
-  if (std::string problem = MeteorSettingsProblem(s); !problem.empty())
-    return std::string(name) + ": " + problem;
+  if (std::string refusal = SetSetting(o.settings, name, value); !refusal.empty()) return refusal;
+  o.given.emplace_back(std::string(name), std::string(value));
   return {};
+}
+
+std::optional<MeteorSettings> MergedMeteorSettings(const MeteorOptions& o,
+                                                   const MeteorSettings& kept,
+                                                   std::string& error) {
+  MeteorSettings merged = kept;
+  for (const auto& [name, value] : o.given) {
+    if (std::string refusal = SetSetting(merged, name, value); !refusal.empty()) {
+      error = refusal + " (with the meteor settings of vennoscope.conf)";
+      return std::nullopt;
+    }
+  }
+  return merged;
 }
 
 std::string MeteorOptionsProblem(const MeteorOptions& o) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/meteor_settings.h"
 
@@ -11,6 +14,8 @@ struct MeteorOptions {
   bool on = false;             // --meteors
   MeteorSettings settings;     // --meteor-band, --meteor-threshold, ...
   bool any_setting = false;    // one of them was given
+  // Those given, as (option, text): they win over the kept settings.
+  std::vector<std::pair<std::string, std::string>> given;
   std::string log_file;        // --meteor-log FILE (window, headless)
   std::string counts_dir;      // --meteor-counts DIR
   std::string station_file;    // --station-file FILE
@@ -29,3 +34,8 @@ std::string SetMeteorOption(MeteorOptions& options, std::string_view name, std::
 // Empty when the options go together (each setting with --meteors, values
 // in range), else the first problem, one line.
 std::string MeteorOptionsProblem(const MeteorOptions& options);
+
+// The settings of vennoscope.conf with those of the command line over them;
+// nothing, with one line, when the two do not go together.
+std::optional<MeteorSettings> MergedMeteorSettings(const MeteorOptions& options,
+                                                   const MeteorSettings& kept, std::string& error);

@@ -4,10 +4,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/meteor_options.h"
 #include "display/meteor_watch.h"
+#include "display/monthly_counts_files.h"
 
 #include "analysis/hourly_counts.h"
 #include "analysis/meteor_event.h"
@@ -34,22 +34,6 @@ class RenderMeteorLog final : public MeteorEventSink {
 // line naming the file and the line, when it cannot be read or a line is
 // not right.
 std::optional<StationSettings> ReadStationFile(const std::string& path, std::string& error);
-
-// What writing the monthly counts files did.
-struct CountsFilesWritten {
-  std::vector<std::string> files;  // in the order written
-  std::vector<std::string> notes;  // one line each: a file kept aside
-  std::optional<std::string> failure;
-};
-
-// Writes, for each month the counts touched, CODE_MMYYYYrmob.TXT and its
-// chart CODE_MMYYYY.png into folder, each replaced whole. The hours an
-// earlier file of ours for the month counted, which this run did not
-// observe, keep their counts (a station that rendered its night in parts);
-// a file under the name that is not ours, or is cut short, is kept aside as
-// NAME.bad first, never overwritten unseen.
-CountsFilesWritten WriteMonthlyCounts(HourlyCounts counts, const StationSettings& station,
-                                      const std::string& folder);
 
 class RenderOutputs;
 

@@ -20,6 +20,7 @@
 #include "app/render_meteors.h"
 #include "app/render_outputs.h"
 #include "app/render_summary.h"
+#include "app/start_moment.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
 #include "display/display_tick.h"
@@ -203,19 +204,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   const QFileInfo input_info(QString::fromStdString(c.render_input));
   QDateTime start;
   if (c.start) {
-    bool repeated = false;
-    const std::optional<QDateTime> moment = MomentOf(*c.start, c.utc, repeated);
-    if (!moment) {
-      err << "vennoscope: --start " << SecondText(*c.start, 'T')
-          << " never happened in the local time zone: its clocks skip that hour (give the time "
-             "after the change, or use --utc)\n";
-      return 2;
-    }
-    if (repeated) {
-      err << "vennoscope: --start " << SecondText(*c.start, 'T')
-          << " happened twice in the local time zone; taken as the first, at "
-          << UtcOffsetText(moment->offsetFromUtc()) << "\n";
-    }
+    const std::optional<QDateTime> moment = StartMoment(*c.start, c.utc, err);
+    if (!moment) return 2;
     start = *moment;
   } else {
     const QDateTime modified =

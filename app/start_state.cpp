@@ -43,8 +43,12 @@ KeptSettings KeptAfterRun(const CommandLine& c, const KeptSettings& before,
   keep(kept.autosave_folder, before.autosave_folder, !c.autosave_dir.empty());
   keep(kept.autosave_png, before.autosave_png, !c.autosave_dir.empty());
   keep(kept.peak_log, before.peak_log, !c.log_file.empty());
-  // No control of the window changes it: what was kept stays.
+  keep(kept.meteors, before.meteors, c.meteor.on);
+  // No control of the window changes them: what was kept stays.
   kept.utc = before.utc;
+  kept.station = before.station;
+  kept.meteor = before.meteor;
+  kept.meteor_lines = before.meteor_lines;
   kept.unknown_lines = before.unknown_lines;
   return kept;
 }

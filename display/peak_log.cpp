@@ -1,14 +1,6 @@
 #include "display/peak_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <string_view>
 
 #include "display/display_tick.h"
 #include "display/spectrum_view.h"
@@ -16,8 +8,6 @@
 #include "dsp/peak_estimate.h"
 #include "dsp/quoted_name.h"
 #include "dsp/receiver.h"
-#include "picture/replace_file.h"
-#include "picture/sticky_folder.h"
 
 PeakLogEntry ColumnEntry(const LocalTime& time, const Receiver& receiver,
                          const SpectrumView& spectrum) {
@@ -92,195 +82,58 @@ namespace {
 // The renderer's rows go to the file in writes of about this size.
 constexpr std::size_t kBufferBytes = 1 << 16;
 
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(std::size_t(written));
-  }
-  return 0;
-}
-
-// Whether the text begins with the header line (also when nothing follows it).
-bool BeginsWithLine(std::string_view text, const std::string& header) {
-  const std::string_view after = text.substr(std::min(text.size(), header.size()));
-  return text.starts_with(header) &&
-         (after.empty() || after.starts_with('\n') || after.starts_with("\r\n"));
-}
-
-// The file's first bytes, enough for any header and its line end, and
-// whether its last byte ends a line. false with the errno in error when it
-// cannot be read.
-bool ReadEnds(const std::string& path, const struct stat& file, std::string& first,
-              bool& ends_with_newline, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    error = errno;
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  char head[256] = {};
-  static_assert(sizeof head >= std::char_traits<char>::length(PeakLog::kHeader) +
-                                   std::char_traits<char>::length(PeakLog::kReferenceColumns) + 2);
-  char last = '\n';
-  const ssize_t got = ::pread(fd, head, sizeof head, 0);
-  const bool read = got >= 0 && ::pread(fd, &last, 1, file.st_size - 1) == 1;
-  error = errno;
-  ::close(fd);
-  // Another name for the same file is what was opened for writing.
-  if (info.st_dev != file.st_dev || info.st_ino != file.st_ino) {
-    error = EAGAIN;
-    return false;
-  }
-  if (!read) return false;
-  first.assign(head, std::size_t(got));
-  ends_with_newline = last == '\n';
-  return true;
-}
-
-// Opens path to add to it, creating it if need be; a link there is followed
-// only when ForeignEntryProblem trusts it. O_NONBLOCK: opening a pipe that
-// nobody reads fails at once instead of waiting for a reader. The
-// descriptor, or -1 with errno or refusal set.
-int OpenToAppend(const std::string& path, std::optional<std::string>& refusal) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), kFlags | O_NOFOLLOW, 0666);
-  if (fd >= 0) return fd;
-  // A link is refused with ELOOP, or with EACCES by some kernels.
-  const int error = errno;
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-    errno = error;
-    return -1;
-  }
-  // A trusted link cannot be swapped by another user in between: a sticky
-  // folder lets only its owner and the link's remove it.
-  refusal = ForeignEntryProblem(path, link);
-  return refusal ? -1 : ::open(path.c_str(), kFlags, 0666);
-}
-
 }  // namespace
 
-PeakLog::~PeakLog() {
-  if (own_fd_ && fd_ >= 0) ::close(fd_);
-}
-
 void PeakLog::Create(int fd, std::string name) {
-  fd_ = fd;
-  own_fd_ = false;
+  file_.Adopt(fd, std::move(name));
   buffered_ = true;
-  name_ = std::move(name);
   buffer_ = Header(reference_columns_) + "\n";
 }
 
 bool PeakLog::Append(const std::string& path, std::string& error) {
-  name_ = path;
-  std::optional<std::string> refusal;
-  fd_ = OpenToAppend(path, refusal);
-  if (fd_ < 0) {
-    error = refusal ? *refusal : WriteFailure(path, errno);
+  bool earlier = false;
+  if (!file_.Open(path, Header(reference_columns_), "the peak log's header", error,
+                  Header(reference_columns_, PeakLogLayout::Earlier), &earlier))
     return false;
-  }
-  own_fd_ = true;
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = WriteFailure(path, errno);
-    return false;
-  }
-  const std::string header = Header(reference_columns_);
-  std::string start = header + "\n";
-  if (S_ISREG(info.st_mode)) {
-    can_cut_ = true;
-    if (info.st_size > 0) {
-      std::string first;
-      bool ends_with_newline = false;
-      int read_error = 0;
-      if (!ReadEnds(path, info, first, ends_with_newline, read_error)) {
-        error = "Cannot read " + QuotedName(path) + ": " + std::strerror(read_error);
-        return false;
-      }
-      // Scripts read such a file by its own header: its rows keep that shape.
-      if (!BeginsWithLine(first, header) &&
-          BeginsWithLine(first, Header(reference_columns_, PeakLogLayout::Earlier))) {
-        layout_ = PeakLogLayout::Earlier;
-        notice_ = QuotedName(path) +
-                  " keeps its earlier columns (no mid_utc_time, snr_db or warm_up); a new log "
-                  "file gets them";
-      } else if (!BeginsWithLine(first, header)) {
-        error = "Cannot add rows to " + QuotedName(path) +
-                ": its first line is not the peak log's header " + header;
-        return false;
-      }
-      // A row cut short by a crash keeps its own line.
-      start = ends_with_newline ? "" : "\n";
-    }
-  }
-  if (!start.empty() && !Put(start)) {
-    error = failure_;
-    return false;
+  // Scripts read such a file by its own header: its rows keep that shape.
+  if (earlier) {
+    layout_ = PeakLogLayout::Earlier;
+    notice_ = QuotedName(path) +
+              " keeps its earlier columns (no mid_utc_time, snr_db or warm_up); a new log "
+              "file gets them";
   }
   return true;
 }
 
-bool PeakLog::Put(const std::string& bytes) {
-  struct stat before {};
-  if (can_cut_ && ::fstat(fd_, &before) != 0) {
-    Fail(errno);
-    return false;
-  }
-  const int error = WriteAll(fd_, bytes);
-  if (error == 0) return true;
-  if (can_cut_) {
-    // Whole rows only: a later row must not be glued to the half of this one.
-    const int cut = ::ftruncate(fd_, before.st_size);
-    static_cast<void>(cut);
-  }
-  Fail(error);
-  return false;
-}
-
 bool PeakLog::Flush() {
-  const int error = WriteAll(fd_, buffer_);
+  const bool written = file_.Put(buffer_);
   buffer_.clear();
-  if (error != 0) Fail(error);
-  return error == 0;
-}
-
-void PeakLog::Fail(int error) {
-  failure_ = WriteFailure(name_, error);
+  return written;
 }
 
 bool PeakLog::Row(const PeakLogEntry& entry) {
-  if (fd_ < 0) return false;
+  if (!file_.IsOpen()) return false;
   const std::string row = PeakLogRow(entry, reference_columns_, layout_) + "\n";
   if (buffered_) {
     // The renderer's file is incomplete after a failure; it is not kept.
-    if (!failure_.empty()) return false;
+    if (!Failure().empty()) return false;
     buffer_ += row;
     return buffer_.size() < kBufferBytes || Flush();
   }
-  if (Put(row)) return true;
+  if (file_.Put(row)) return true;
   ++rows_lost_;
   return false;
 }
 
 bool PeakLog::Close(std::string& error) {
   bool closed = true;
-  if (fd_ >= 0) {
-    if (buffered_ && failure_.empty()) closed = Flush();
-    if (own_fd_ && ::close(fd_) != 0) {
-      Fail(errno);
-      closed = false;
-    }
-    fd_ = -1;
+  if (file_.IsOpen()) {
+    if (buffered_ && Failure().empty()) closed = Flush();
+    if (!file_.Close()) closed = false;
   }
   // The renderer's file is whole or worthless; a log's lost rows were told
   // as they were lost.
-  if (buffered_ && !failure_.empty()) closed = false;
-  if (!closed) error = failure_;
+  if (buffered_ && !Failure().empty()) closed = false;
+  if (!closed) error = Failure();
   return closed;
 }

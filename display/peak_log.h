@@ -6,6 +6,7 @@
 #include "display/clock.h"
 #include "dsp/extended.h"
 #include "dsp/reference_receiver.h"
+#include "picture/appended_file.h"
 
 // What the peak log records of one dopplergram column.
 struct PeakLogEntry {
@@ -65,7 +66,6 @@ class PeakLog {
   PeakLog() = default;
   PeakLog(const PeakLog&) = delete;
   PeakLog& operator=(const PeakLog&) = delete;
-  ~PeakLog();
 
   // Rows with the reference's columns; before Create or Append.
   void SetReferenceColumns(bool on) { reference_columns_ = on; }
@@ -90,7 +90,7 @@ class PeakLog {
   // why, and the next row is tried as usual.
   bool Row(const PeakLogEntry& entry);
   // The latest failure, empty while all went well.
-  const std::string& Failure() const { return failure_; }
+  const std::string& Failure() const { return file_.Failure(); }
   // Rows that could not be written.
   long long RowsLost() const { return rows_lost_; }
 
@@ -100,22 +100,15 @@ class PeakLog {
   bool Close(std::string& error);
 
  private:
-  bool Put(const std::string& bytes);
   bool Flush();
-  void Fail(int error);
 
-  int fd_ = -1;
-  bool own_fd_ = false;
-  // Appending to a regular file: a failed row can be cut off again.
-  bool can_cut_ = false;
+  AppendedFile file_;
   // The renderer's rows wait here and go in large writes.
   bool buffered_ = false;
   bool reference_columns_ = false;
   PeakLogLayout layout_ = PeakLogLayout::Current;
   std::string notice_;
   std::string buffer_;
-  std::string name_;
-  std::string failure_;
   long long rows_lost_ = 0;
 };
 

@@ -40,6 +40,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   const SpectrumView& Spectrum() const { return spectrum_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
+  // Every tick's spectrum goes to sink (the echo counter); none: nobody.
+  void SetTickSpectrumSink(TickSpectrumSink* sink) { tick_.SetTickSpectrumSink(sink); }
 
   // With plots, each picture's plot beside it, its times in UTC when utc.
   void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false);

@@ -11,6 +11,7 @@
 
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
+#include "gui/kept_meteor_keys.h"
 #include "picture/replace_file.h"
 
 namespace {
@@ -170,9 +171,11 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
     kept.autosave_png = *text == "png";
   } else if (key == "peak_log") {
     kept.peak_log = *text;
-  } else if (key == "utc") {
-    if (*text != "yes" && *text != "no") return "utc must be yes or no";
-    kept.utc = *text == "yes";
+  } else if (key == "utc" || key == "meteors" || key == "meteor_marks") {
+    if (*text != "yes" && *text != "no") return std::string(key) + " must be yes or no";
+    (key == "utc" ? kept.utc : key == "meteors" ? kept.meteors : kept.meteor_marks) = *text == "yes";
+  } else if (IsMeteorKey(key)) {
+    return TakeMeteorKey(key, *text, value, kept);
   } else {
     kept.unknown_lines.push_back(std::string(key) + '=' + std::string(value));
   }
@@ -201,6 +204,9 @@ std::string KeptSettingsText(const KeptSettings& kept) {
   if (kept.autosave_png) line("autosave_format", *kept.autosave_png ? "png" : "bmp");
   if (kept.peak_log) line("peak_log", *kept.peak_log);
   if (kept.utc) line("utc", *kept.utc ? "yes" : "no");
+  if (kept.meteors) line("meteors", *kept.meteors ? "yes" : "no");
+  if (kept.meteor_marks) line("meteor_marks", *kept.meteor_marks ? "yes" : "no");
+  for (const std::string& meteor_line : kept.meteor_lines) text += meteor_line + '\n';
   for (const std::string& unknown : kept.unknown_lines) text += unknown + '\n';
   return text;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/meteor_settings.h"
+#include "analysis/station_settings.h"
 #include "display/tuning.h"
 
 // What the window keeps between runs besides the sample rate and device of
@@ -19,6 +21,15 @@ struct KeptSettings {
   std::optional<bool> autosave_png;
   std::optional<std::string> peak_log;  // empty: no peak log
   std::optional<bool> utc;
+  // The window's echo counter, and its marks on the dopplergram.
+  std::optional<bool> meteors;
+  std::optional<bool> meteor_marks;
+  // The station_* and meteor_* keys, for the counter of every run: what
+  // they set, and their lines as read, written back as they were (no
+  // control of the window changes them).
+  StationSettings station;
+  MeteorSettings meteor;
+  std::vector<std::string> meteor_lines;
   // Lines of keys this version does not know (a later version's), written
   // back as they were read so that running this one loses none of them.
   std::vector<std::string> unknown_lines;

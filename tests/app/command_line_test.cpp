@@ -260,6 +260,14 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.meteor.on = true;
          c.meteor.log_file = "m.csv";
        }},
+      // The counts files alone are a headless run's record, handed to --on-save.
+      {{"--headless", "--meteors", "--meteor-counts", "rmob", "--on-save", "up"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.meteor.on = true;
+         c.meteor.counts_dir = "rmob";
+         c.on_save = "up";
+       }},
       {{"--on-save", "upload"}, [](CommandLine& c) { c.on_save = "upload"; }},
       {{"--on-save-timeout", "86400", "--on-save", "upload"},
        [](CommandLine& c) {
@@ -349,6 +357,9 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
        "--headless needs --autosave DIR or --log FILE (or both): it would record nothing"},
       {{"--headless", "--demo", "--png"},
        "--headless needs --autosave DIR or --log FILE (or both): it would record nothing"},
+      {{"--headless", "--demo", "--log", "p.csv", "--meteors"},
+       "--meteors on --headless needs --meteor-log FILE or --meteor-counts DIR (or both): its "
+       "counts would go nowhere"},
       {{"--headless", "--render", "a.wav", "--out", "p"}, "choose one: --render or --headless"},
       {{"--rate", "8000"},
        "--rate is for --render and --headless; the window's rate is set in Setup"},
@@ -571,6 +582,31 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
     EXPECT_FALSE(ParseCommandLine(row.args, error));
     EXPECT_EQ(error, row.message);
   }
+}
+
+// The settings of vennoscope.conf stand where the command line gives none;
+// a pair that does not go together is named with both sources.
+TEST(CommandLine, MeteorSettingsGivenWinOverTheKeptOnes) {
+  MeteorSettings kept;
+  kept.threshold_db = 12;
+  kept.band_low_hz = 950;
+  kept.band_high_hz = 1050;
+  kept.longest_meteor_s = 0.5L;
+  std::string error;
+  auto command = ParseCommandLine({"--meteors", "--meteor-threshold", "8"}, error);
+  ASSERT_TRUE(command) << error;
+  std::optional<MeteorSettings> merged = MergedMeteorSettings(command->meteor, kept, error);
+  ASSERT_TRUE(merged) << error;
+  EXPECT_EQ(merged->threshold_db, 8);
+  EXPECT_EQ(merged->band_low_hz, 950);
+  EXPECT_EQ(merged->longest_meteor_s, 0.5L);
+
+  command = ParseCommandLine({"--meteors", "--meteor-min-duration", "1"}, error);
+  ASSERT_TRUE(command) << error;
+  EXPECT_FALSE(MergedMeteorSettings(command->meteor, kept, error));
+  EXPECT_EQ(error,
+            "--meteor-min-duration: meteor longest 0.5 s is below the least duration 1 s (with "
+            "the meteor settings of vennoscope.conf)");
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ TEST(KeptSettings, EachBadLineIsSkippedAndTheOthersTaken) {
       {"interval=0", "interval must be a whole number of ticks from 1 to 40960"},
       {"autosave_format=gif", "autosave_format must be bmp or png"},
       {"utc=1", "utc must be yes or no"},
+      {"meteors=on", "meteors must be yes or no"},
+      {"station_latitude=91", "station_latitude"},
+      {"station_code=a/b", "station_code"},
+      {"station_city=[x]", "station_city"},
+      {"meteor_threshold=0.5", "meteor_threshold: meteor threshold 0.5 dB is out of range (1 to 60 dB)"},
+      {"meteor_band=1050:950", "meteor_band: meteor band 1050:950 must have LOW below HIGH"},
+      {"meteor_gap=soon", "meteor_gap must be a number in seconds, not 'soon'"},
       {"title=a\\qb", "title has a broken \\ escape or a NUL byte"},
       {"title=ends\\", "title has a broken \\ escape or a NUL byte"},
       {"title=a\0b"s, "title has a broken \\ escape or a NUL byte"},
@@ -91,8 +98,13 @@ TEST(KeptSettings, EachBadLineIsSkippedAndTheOthersTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     KeptSettings got;
-    EXPECT_EQ(Remarks("scan_mode=9\ntitle=Beacon\r\n" + c.line + "\n\nutc=yes", got),
-              std::vector<std::string>{"3! " + std::string(c.reason) + "; the line is skipped"});
+    const std::vector<std::string> said =
+        Remarks("scan_mode=9\ntitle=Beacon\r\n" + c.line + "\n\nutc=yes", got);
+    ASSERT_EQ(said.size(), 1u);
+    // The station's reasons are its own (tested with it): here only the key.
+    EXPECT_TRUE(said[0].starts_with("3! " + std::string(c.reason))) << said[0];
+    EXPECT_TRUE(said[0].ends_with("; the line is skipped")) << said[0];
+    EXPECT_TRUE(got.meteor_lines.empty());
     EXPECT_EQ(got.tuning.mode, 9);
     EXPECT_EQ(got.title, "Beacon");
     EXPECT_EQ(got.utc, true);
@@ -119,6 +131,31 @@ TEST(KeptSettings, UnknownKeysAndAByteOrderMarkAreToldAndKept) {
   const std::string written = KeptSettingsText(got);
   EXPECT_FALSE(written.starts_with("\xEF\xBB\xBF"));
   EXPECT_NE(written.find("\nfuture_key=a\\tb\nx.y-z=\n"), std::string::npos) << written;
+}
+
+// The station and the counter's settings are typed by hand and no control of
+// the window changes them: they are written back exactly as they were read.
+TEST(KeptSettings, StationAndMeteorKeysAreTakenAndWrittenBackAsRead) {
+  const std::string keys =
+      "station_code=XX9\nstation_observer=A. \\\\Tester\nstation_latitude=51.50\n"
+      "meteor_band=950:1050\nmeteor_threshold=12.0\nmeteor_min_duration=0.2\n"
+      "meteor_future=3\n";
+  KeptSettings got;
+  EXPECT_EQ(Remarks("meteors=yes\nmeteor_marks=no\n" + keys, got),
+            std::vector<std::string>{"9: meteor_future is not a setting of this version; the "
+                                     "line is kept as it is"});
+  EXPECT_EQ(got.meteors, true);
+  EXPECT_EQ(got.meteor_marks, false);
+  EXPECT_EQ(got.station.code, "XX9");
+  EXPECT_EQ(got.station.observer, "A. \\Tester");
+  EXPECT_EQ(got.station.latitude, "51.50");
+  EXPECT_EQ(got.meteor.band_low_hz, 950);
+  EXPECT_EQ(got.meteor.band_high_hz, 1050);
+  EXPECT_EQ(got.meteor.threshold_db, 12);
+  EXPECT_EQ(got.meteor.least_duration_s, 0.2L);
+  EXPECT_EQ(got.meteor.join_gap_s, MeteorSettings().join_gap_s);
+  const std::string written = KeptSettingsText(got);
+  EXPECT_NE(written.find("meteors=yes\nmeteor_marks=no\n" + keys), std::string::npos) << written;
 }
 
 class KeptSettingsFile : public ::testing::Test {

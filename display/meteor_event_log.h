@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "analysis/meteor_event.h"
+#include "picture/appended_file.h"
+
+// --meteor-log FILE of the window and of --headless: a row for each event as
+// it ends, added to the file as the peak log's rows are (never truncating,
+// the header checked, each row whole or not at all).
+class MeteorEventLog final : public MeteorEventSink {
+ public:
+  // False with a one-line message when the file cannot be used.
+  bool Open(const std::string& path, std::string& error);
+  // Heard when a row could not be written, once until one is written again:
+  // a full disk must not fill the journal with a line per echo.
+  void SetFailureAction(std::function<void(const std::string&)> action) {
+    failed_ = std::move(action);
+  }
+  void OnMeteorEvent(const MeteorEvent& event) override;
+  // False with the message in error when closing failed.
+  bool Close(std::string& error);
+  long long RowsLost() const { return rows_lost_; }
+
+ private:
+  AppendedFile file_;
+  std::function<void(const std::string&)> failed_;
+  bool failure_told_ = false;
+  long long rows_lost_ = 0;
+};
