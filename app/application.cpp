@@ -20,11 +20,13 @@
 #include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
+#include "app/toolkit_notes.h"
 #include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/qt_locale_texts.h"
 #include "display/system_clock.h"
@@ -53,7 +55,7 @@ void OnQuitSignal(int) {
 
 // Told on standard error, and in a box unless nobody is there to press OK.
 void Fail(const std::string& text, bool unattended) {
-  std::cerr << kApplicationTitle << ": " << text << '\n';
+  std::cerr << kMessagePrefix << text << '\n';
   if (!unattended) ErrorBox(nullptr, QString::fromStdString(text));
 }
 
@@ -64,11 +66,11 @@ bool KeptAsideIfUnread(const std::filesystem::path& path, KeptSettingsState stat
   if (!WorthKeepingAside(state)) return true;
   std::string kept_as;
   if (const std::optional<std::string> failure = KeepUnreadSettingsFile(path, kept_as)) {
-    std::cerr << kApplicationTitle << ": " << *failure << "; it is left as it is.\n";
+    std::cerr << kMessagePrefix << *failure << "; it is left as it is.\n";
     return false;
   }
   if (!kept_as.empty()) {
-    std::cerr << kApplicationTitle << ": " << QuotedName(path.string())
+    std::cerr << kMessagePrefix << QuotedName(path.string())
               << (state == KeptSettingsState::PartlyRead ? " had lines that could not be read"
                                                          : " could not be read")
               << "; it is kept as " << QuotedName(kept_as) << ".\n";
@@ -85,7 +87,7 @@ bool Unattended(const StartOptions& options) {
 void StartKeptSwitches(const CommandLine& command, const StartState& start, MainWindow& window) {
   if (command.autosave_dir.empty() && !start.autosave_folder.empty()) {
     if (auto problem = AutoSaveFolderProblem(start.autosave_folder)) {
-      std::cerr << kApplicationTitle << ": the kept auto-save folder " << *problem
+      std::cerr << kMessagePrefix << "the kept auto-save folder " << *problem
                 << "; auto-save is off\n";
     } else {
       window.startAutoSave(start.autosave_folder, start.autosave_png);
@@ -96,11 +98,11 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
     log->SetReferenceColumns(command.reference_hz.has_value());
     std::string error;
     if (!log->Append(start.peak_log, error) || !log->Failure().empty()) {
-      std::cerr << kApplicationTitle
-                << ": the kept peak log: " << (error.empty() ? log->Failure() : error)
+      std::cerr << kMessagePrefix
+                << "the kept peak log: " << (error.empty() ? log->Failure() : error)
                 << "; peak logging is off\n";
     } else {
-      if (!log->Notice().empty()) std::cerr << kApplicationTitle << ": " << log->Notice() << "\n";
+      if (!log->Notice().empty()) std::cerr << kMessagePrefix << log->Notice() << "\n";
       window.setPeakLog(std::move(log), start.peak_log);
     }
   }
@@ -139,7 +141,7 @@ StartOptions StartOptionsOf(const CommandLine& command) {
 
 QuitOnSignals::QuitOnSignals() {
   if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::cerr << kApplicationTitle << ": SIGTERM, SIGINT and SIGHUP will end the program at once\n";
+    std::cerr << kMessagePrefix << "SIGTERM, SIGINT and SIGHUP will end the program at once\n";
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
@@ -203,7 +205,7 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
     error = "--log: " + opened->Failure();
     return false;
   }
-  if (!opened->Notice().empty()) std::cerr << kApplicationTitle << ": " << opened->Notice() << "\n";
+  if (!opened->Notice().empty()) std::cerr << kMessagePrefix << opened->Notice() << "\n";
   log = std::move(opened);
   return true;
 }
@@ -214,11 +216,12 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   {
     std::string error;
     if (!PrepareUnattendedRun(options, peak_log, error)) {
-      std::cerr << "vennoscope: " << error << '\n';
+      std::cerr << kMessagePrefix << error << '\n';
       return 2;
     }
   }
 
+  InstallToolkitNoteHandler(ToolkitNotes::All);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QuitOnSignals quit_on_signals;
@@ -257,8 +260,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     std::vector<std::string> messages;
     kept_state = ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName,
                                       kept_before, messages);
-    for (const std::string& message : messages)
-      std::cerr << kApplicationTitle << ": " << message << '\n';
+    for (const std::string& message : messages) std::cerr << kMessagePrefix << message << '\n';
   }
   const StartState start = MergedStart(command, input ? KeptSettings{} : kept_before);
   std::unique_ptr<LiveMeteors> meteors;
@@ -308,7 +310,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.startUp();
     window.setStartingState(start.tuning, start.title);
     if (const std::optional<std::string> note = CentreMovedNote(command, window.receiver()))
-      std::cerr << kApplicationTitle << ": " << *note << '\n';
+      std::cerr << kMessagePrefix << *note << '\n';
     if (!options.autosave_dir.empty())
       window.startAutoSave(options.autosave_dir, options.autosave_png, options.plots);
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
@@ -334,7 +336,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       if (KeptAsideIfUnread(kept_path, kept_state)) {
         if (auto failure =
                 WriteKeptSettingsFile(kept_path, KeptAfterRun(command, kept_before, kept_now)))
-          std::cerr << kApplicationTitle << ": " << *failure << "; the tuning was not kept\n";
+          std::cerr << kMessagePrefix << *failure << "; the tuning was not kept\n";
       }
     }
   }

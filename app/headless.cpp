@@ -23,6 +23,7 @@
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "display/capture_clock.h"
+#include "display/message_prefix.h"
 #include "display/qt_locale_texts.h"
 #include "display/status_texts.h"
 #include "display/system_clock.h"
@@ -44,7 +45,7 @@ class CaptureReports : public CaptureObserver {
   CaptureReports(std::ostream& err, CaptureClock& clock, const Receiver& receiver)
       : err_(err), clock_(clock), receiver_(receiver) {}
   void ErrorBox(const std::string& text) override {
-    err_ << "vennoscope: " << text << "\n";
+    err_ << kMessagePrefix << text << "\n";
     ++errors_;
   }
   void SamplesLost(std::uint64_t total) override {
@@ -54,11 +55,11 @@ class CaptureReports : public CaptureObserver {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_told_ < std::chrono::seconds(10)) return;
     last_told_ = now;
-    err_ << "vennoscope: " << total << " input samples lost: the program fell behind the input\n";
+    err_ << kMessagePrefix << total << " input samples lost: the program fell behind the input\n";
   }
   // A recording played to its end ends the run, its last samples delivered.
   void InputEnded() override {
-    err_ << "vennoscope: the input has ended\n";
+    err_ << kMessagePrefix << "the input has ended\n";
     QCoreApplication::exit(0);
   }
   int Errors() const { return errors_; }
@@ -75,7 +76,7 @@ class CaptureReports : public CaptureObserver {
 
 std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
                        const LiveMeteors* meteors, std::uint64_t lost) {
-  std::string line = "vennoscope: status " + IsoTimeText(clock.Now());
+  std::string line = kMessagePrefix + std::string("status ") + IsoTimeText(clock.Now());
   if (const auto& column = display.LastColumn()) {
     line += ", peak " + FormatFixed(column->fine_peak_hz, 4) + " Hz at " +
             FormatFixed(column->peak_db, 2) + " dB, noise floor " +
@@ -123,9 +124,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     std::string problem;
     try {
       if (ReadSettingsFile(ini, settings, problem) == SettingsFileState::NotRead)
-        err << "vennoscope: " << problem << "\n";
+        err << kMessagePrefix << problem << "\n";
     } catch (const ConversionError& error) {
-      err << "vennoscope: " << QuotedName(ini.string()) << ": " << error.what() << "\n";
+      err << kMessagePrefix << QuotedName(ini.string()) << ": " << error.what() << "\n";
     }
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
@@ -133,7 +134,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   if (sound_card || c.meteor.on) {
     std::vector<std::string> messages;
     ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
-    for (const std::string& message : messages) err << "vennoscope: " << message << "\n";
+    for (const std::string& message : messages) err << kMessagePrefix << message << "\n";
   }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, sound_card ? kept : KeptSettings{});
@@ -153,10 +154,10 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     std::vector<std::string> notes;
     if (c.meteor.on) meteors = PrepareLiveMeteors(c.meteor, kept, error, notes);
     if ((c.meteor.on && !meteors) || !PrepareUnattendedRun(options, peak_log, error)) {
-      err << "vennoscope: " << error << "\n";
+      err << kMessagePrefix << error << "\n";
       return 2;
     }
-    for (const std::string& note : notes) err << "vennoscope: " << note << "\n";
+    for (const std::string& note : notes) err << kMessagePrefix << note << "\n";
   }
   QuitOnSignals quit_on_signals;
 
@@ -170,7 +171,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   receiver.SetDeviceIndex(device);
   ApplyTuning(receiver, start.tuning);
   if (const std::optional<std::string> note = CentreMovedNote(c, receiver))
-    err << "vennoscope: " << *note << "\n";
+    err << kMessagePrefix << *note << "\n";
   if (const std::optional<ReferenceSettings> reference = ReferenceOf(c))
     display.SetReference(*reference);
   if (start.title) display.SetTitle(*start.title);
@@ -178,7 +179,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc);
   display.SetPeakLog(std::move(peak_log));
   display.SetFailureAction(
-      [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
+      [&err](const std::string& text) { err << kMessagePrefix << text << "\n"; });
   std::unique_ptr<OnSaveCommand> on_save;
   if (!c.on_save.empty()) {
     on_save = std::make_unique<OnSaveCommand>(
@@ -189,7 +190,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   }
   if (meteors) {
     meteors->SetReportAction(
-        [&err](const std::string& text) { err << "vennoscope: " << text << "\n"; });
+        [&err](const std::string& text) { err << kMessagePrefix << text << "\n"; });
     // As a plot goes with its picture, the chart goes with its counts file.
     if (on_save) {
       meteors->SetCountsWrittenAction(
@@ -205,7 +206,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     std::string error;
     input = ReplayBackend::Open(c.input_file, error, options.channels);
     if (!input) {
-      err << "vennoscope: " << error << "\n";
+      err << kMessagePrefix << error << "\n";
       return 1;
     }
   } else if (c.demo) {
@@ -223,13 +224,13 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     try {
       capture.Open(receiver.DeviceIndex(), receiver.SampleRate());
     } catch (const std::out_of_range& error) {
-      err << "vennoscope: device " << receiver.DeviceIndex() << ": " << error.what() << "\n";
+      err << kMessagePrefix << "device " << receiver.DeviceIndex() << ": " << error.what() << "\n";
     }
     return capture.IsOpen();
   };
   const bool opened = open();
   if (!opened && (!sound_card || receiver.DeviceIndex() < 0 || receiver.SampleRate() == 0)) {
-    err << "vennoscope: nothing to capture from; ending\n";
+    err << kMessagePrefix << "nothing to capture from; ending\n";
     status = 1;
   }
 
@@ -241,7 +242,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   std::optional<SteadyTime> lost_since;
   const auto lost = [&](SteadyTime now, const std::string& what) {
     lost_since = now;
-    err << "vennoscope: " << what << "; trying again every " << kReopenEarlyWait.count()
+    err << kMessagePrefix << what << "; trying again every " << kReopenEarlyWait.count()
         << " seconds for " << kReopenEarlyFor.count() / 60 << " minutes, then once a minute\n";
   };
   if (!opened && status == 0) lost(std::chrono::steady_clock::now(), "no capture yet");
@@ -255,15 +256,15 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
       return;
     }
     if (!sound_card) {
-      err << "vennoscope: the input has ended\n";
+      err << kMessagePrefix << "the input has ended\n";
       QCoreApplication::exit(0);
       return;
     }
     if (!lost_since) {
       lost(now, "capture lost at " + IsoTimeText(clock.Now()));
     } else if (open()) {
-      err << "vennoscope: capture resumed at " << IsoTimeText(clock.Now()) << " after a gap of "
-          << Seconds(*lost_since, now) << " seconds\n";
+      err << kMessagePrefix << "capture resumed at " << IsoTimeText(clock.Now())
+          << " after a gap of " << Seconds(*lost_since, now) << " seconds\n";
       lost_since.reset();
       reopen.start(kReopenEarlyWait);
       return;

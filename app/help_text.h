@@ -2,7 +2,8 @@
 
 #include <string>
 
-// What --help prints: every option, grouped by the runs that take it.
+// What --help prints: a short usage, then every option in one line or two,
+// grouped by the runs that take it; the manual page explains them.
 std::string HelpText();
 
 // --version: the program, its version, and the arithmetic its signal chain

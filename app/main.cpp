@@ -15,25 +15,23 @@
 #include "app/help_text.h"
 #include "app/progress_line.h"
 #include "app/renderer.h"
+#include "app/toolkit_notes.h"
 #include "audio/capture_device_names.h"
 #include "audio/portaudio_backend.h"
+#include "display/message_prefix.h"
 #include "dsp/quoted_name.h"
 #include "picture/qt_picture_font.h"
 
 namespace {
-
-// Scripts read the renderer's standard error: one line on failure, nothing
-// else. Qt's own notes (an unset runtime folder and the like) stay out of it.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) std::cerr << "vennoscope: " << message.toStdString() << "\n";
-}
 
 // Renders and headless runs: no window and no display. The picture font
 // (QFont and QPainter) needs a QGuiApplication; the offscreen platform gives
 // one without an X server or Wayland.
 int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietQtMessages);
+  // Scripts read the renderer's standard error: one line on failure, nothing
+  // else. Qt's own notes (an unset runtime folder and the like) stay out of it.
+  InstallToolkitNoteHandler(ToolkitNotes::FatalOnly);
   QGuiApplication app(argc, argv);
   try {
     QtPictureFont font;
@@ -57,7 +55,7 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& command) {
     return status;
   } catch (const std::exception& e) {
     // Library texts (a file system error's) carry the names they were given.
-    std::cerr << "vennoscope: " << QuotedName(e.what()) << "\n";
+    std::cerr << kMessagePrefix << QuotedName(e.what()) << "\n";
     return 1;
   }
 }
@@ -67,7 +65,7 @@ int ListCaptureDevices() {
   PortAudioBackend sound_cards;
   PrintCaptureDevices(sound_cards.DeviceNames(), list);
   if (list.str().empty()) {
-    std::cerr << "vennoscope: no capture device found: " << kCaptureDeviceReasons << "\n";
+    std::cerr << kMessagePrefix << "no capture device found: " << kCaptureDeviceReasons << "\n";
     return 1;
   }
   std::cout << list.str();
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto command = ParseCommandLine(args, error);
   if (!command) {
-    std::cerr << "vennoscope: " << error << "\n";
+    std::cerr << kMessagePrefix << error << "\n";
     return 2;
   }
   switch (command->action) {
@@ -106,7 +104,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (const std::optional<std::string> problem = MissingDisplay()) {
-    std::cerr << "vennoscope: " << *problem << "\n";
+    std::cerr << kMessagePrefix << *problem << "\n";
     return 1;
   }
   return RunApplication(toolkit_argc, toolkit_argv, *command);

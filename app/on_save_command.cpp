@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "display/message_prefix.h"
 #include "dsp/quoted_name.h"
 
 namespace {
@@ -53,7 +54,7 @@ void OnSaveCommand::Run(const std::string& picture_path, const std::string& plot
   const std::string description =
       "--on-save " + QuotedName(words_.front()) + " for " + QuotedName(picture_path);
   if (Running() >= kMaxRunning) {
-    err_ << "vennoscope: " << description << " not run: " << kMaxRunning
+    err_ << kMessagePrefix << description << " not run: " << kMaxRunning
          << " earlier ones are still running\n";
     return;
   }
@@ -85,7 +86,7 @@ void OnSaveCommand::Run(const std::string& picture_path, const std::string& plot
 void OnSaveCommand::Overran(QProcess* process) {
   Job* job = Find(process);
   if (job == nullptr || job->stopped) return;
-  err_ << "vennoscope: " << job->description << " still running after " << time_limit_.count()
+  err_ << kMessagePrefix << job->description << " still running after " << time_limit_.count()
        << (time_limit_.count() == 1 ? " second" : " seconds") << ": stopped\n";
   Stop(*job);
   const pid_t group = job->group;
@@ -113,12 +114,12 @@ void OnSaveCommand::Done(QProcess* process) {
   // A stopped command was told when it was stopped.
   if (!job->stopped) {
     if (process->error() == QProcess::FailedToStart) {
-      err_ << "vennoscope: " << job->description
+      err_ << kMessagePrefix << job->description
            << " could not start: " << process->errorString().toStdString() << "\n";
     } else if (process->exitStatus() == QProcess::CrashExit) {
-      err_ << "vennoscope: " << job->description << " ended by a signal\n";
+      err_ << kMessagePrefix << job->description << " ended by a signal\n";
     } else if (process->exitCode() != 0) {
-      err_ << "vennoscope: " << job->description << " ended with exit status "
+      err_ << kMessagePrefix << job->description << " ended with exit status "
            << process->exitCode() << "\n";
     }
   }
@@ -137,7 +138,7 @@ void OnSaveCommand::Finish(std::chrono::milliseconds limit) {
   waited(Clock::now() + std::min<std::chrono::milliseconds>(limit, time_limit_));
   for (Job& job : running_) {
     if (job.stopped) continue;
-    err_ << "vennoscope: " << job.description << " still running at the end: stopped\n";
+    err_ << kMessagePrefix << job.description << " still running at the end: stopped\n";
     Stop(job);
   }
   if (running_.empty() && stopping_.empty()) return;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/message_prefix.h"
+
 namespace {
 
 constexpr auto kQuietStart = std::chrono::seconds(2);
@@ -63,7 +65,7 @@ std::string ProgressLine::Text(std::int64_t samples, std::int64_t total, double 
   std::string left;
   if (total > samples && speed > 0)
     left = ", " + DurationText(double(total - samples) / samples_per_second / speed) + " left";
-  const std::string name = "vennoscope: ";
+  const std::string name = kMessagePrefix;
   const std::string forms[] = {
       name + done + " of the recording, " + fast + " real time" + left,
       name + done + ", " + fast + left,

@@ -5,6 +5,7 @@
 
 #include "app/render_outputs.h"
 #include "display/auto_save.h"
+#include "display/message_prefix.h"
 #include "display/monthly_counts_files.h"
 #include "dsp/quoted_name.h"
 
@@ -90,12 +91,13 @@ void StartMeteorCounting(const MeteorOptions& options, RenderOutputs& outputs,
 
 std::optional<std::string> FinishMeteorCounting(MeteorCounting& counting, std::ostream& err) {
   if (counting.counts_folder.empty()) {
-    err << "vennoscope: no station code, so no monthly counts file was written (give "
+    err << kMessagePrefix
+        << "no station code, so no monthly counts file was written (give "
            "--station-file FILE with code=...)\n";
     return std::nullopt;
   }
   CountsFilesWritten written =
       WriteMonthlyCounts(counting.watch->Counts(), counting.station, counting.counts_folder);
-  for (const std::string& note : written.notes) err << "vennoscope: " << note << "\n";
+  for (const std::string& note : written.notes) err << kMessagePrefix << note << "\n";
   return written.failure;
 }

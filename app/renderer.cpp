@@ -27,6 +27,7 @@
 #include "display/doppler_columns.h"
 #include "display/doppler_plot.h"
 #include "display/doppler_track.h"
+#include "display/message_prefix.h"
 #include "display/meteor_watch.h"
 #include "display/dopplergram_overview.h"
 #include "display/dopplergram_plot.h"
@@ -187,7 +188,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
   if (!reader) {
-    err << "vennoscope: " << error << "\n";
+    err << kMessagePrefix << error << "\n";
     return 2;
   }
   const std::optional<ReferenceSettings> reference_settings = ReferenceOf(c);
@@ -196,7 +197,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (reference_settings && reference_settings->second_channel) {
     reference_reader = RecordingReader::Open(c.render_input, error, 2);
     if (!reference_reader) {
-      err << "vennoscope: --reference: " << error << "\n";
+      err << kMessagePrefix << "--reference: " << error << "\n";
       return 2;
     }
   }
@@ -215,7 +216,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   // An hour of work must not end in a folder that takes no pictures.
   if (!c.autosave_dir.empty()) {
     if (const std::optional<std::string> problem = AutoSaveFolderProblem(c.autosave_dir)) {
-      err << "vennoscope: --autosave " << *problem << "\n";
+      err << kMessagePrefix << "--autosave " << *problem << "\n";
       return 2;
     }
   }
@@ -226,12 +227,12 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (c.meteor.on) {
     if (std::string refusal = PrepareMeteorCounting(c.meteor, prefix, outputs, meteors);
         !refusal.empty()) {
-      err << "vennoscope: " << refusal << "\n";
+      err << kMessagePrefix << refusal << "\n";
       return 2;
     }
   }
   if (const std::optional<std::string> problem = outputs.Open()) {
-    err << "vennoscope: " << *problem << "\n";
+    err << kMessagePrefix << *problem << "\n";
     return 2;
   }
   if (c.meteor.on) StartMeteorCounting(c.meteor, outputs, meteors);
@@ -250,7 +251,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   receiver.SetSetterTextSink(&window);
   StartReceiver(c, receiver, dopplergram, clock);
   if (const std::optional<std::string> note = CentreMovedNote(c, receiver))
-    err << "vennoscope: " << *note << "\n";
+    err << kMessagePrefix << *note << "\n";
   std::unique_ptr<AutoSave> auto_save;
   if (!c.autosave_dir.empty()) {
     auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,
@@ -339,12 +340,12 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   report(fed + std::int64_t(held), true);
   receiver.SetSetterTextSink(nullptr);
   if (const std::optional<std::string>& failure = window.SeriesFailure()) {
-    err << "vennoscope: " << *failure << "\n";
+    err << kMessagePrefix << *failure << "\n";
     return 1;
   }
   // Whatever stops the render, the temporaries of the outputs go with it.
   if (const int signal = g_stop_signal; signal != 0) {
-    err << "vennoscope: stopped by a signal (" << ::strsignal(signal)
+    err << kMessagePrefix << "stopped by a signal (" << ::strsignal(signal)
         << ") before the end of the recording; no output written\n";
     return 128 + signal;
   }
@@ -358,14 +359,14 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
 
   auto fail = [&](const std::string& message) {
-    err << "vennoscope: " << message << "\n";
+    err << kMessagePrefix << message << "\n";
     return 1;
   };
   if (!reader->Error().empty()) return fail(reader->Error());
   if (reference_reader && !reference_reader->Error().empty())
     return fail(reference_reader->Error());
   // A recording cut short is rendered as far as it goes.
-  if (!reader->Warning().empty()) err << "vennoscope: " << reader->Warning() << "\n";
+  if (!reader->Warning().empty()) err << kMessagePrefix << reader->Warning() << "\n";
   if (auto_save) window.NoteAutoSave(auto_save->Finish(title));
 
   // Each output stands alone: the main three do not depend on the pictures
@@ -394,7 +395,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
   const double recording_seconds = double(fed) / kNominalRenderRate;
   if (window.Drawn().count == 0) {
-    err << "vennoscope: "
+    err << kMessagePrefix
         << ShortRecordingNote(outputs.CsvPath(), recording_seconds,
                               receiver.Interval() * kTickSamples / kNominalRenderRate)
         << "\n";
@@ -407,7 +408,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   }
   if (c.summary) {
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - began;
-    err << "vennoscope: "
+    err << kMessagePrefix
         << RenderSummary(outputs.Placed(), window.Drawn(), recording_seconds, taken.count())
         << "\n";
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 
 namespace {
@@ -70,7 +71,7 @@ void CaptureClock::SamplesPassed(std::int64_t samples, Extended rate) {
   StartAt(moment, rate);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", double(drift) / 1000);
-  log_ << "Vennoscope: the capture's time had drifted " << seconds << " s " << direction
+  log_ << kMessagePrefix << "the capture's time had drifted " << seconds << " s " << direction
        << " the system clock; it follows the system clock again from "
        << IsoTimeText(ZoneTime(moment, zone_)) << std::endl;
 }

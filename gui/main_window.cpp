@@ -14,6 +14,7 @@
 #include "audio/capture_device_names.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/plot_texts.h"
 #include "dsp/number_text.h"
@@ -402,10 +403,9 @@ void MainWindow::creationStep(Step&& step) noexcept {
   try {
     step();
   } catch (const std::exception& error) {
-    std::cerr << kApplicationTitle << ": " << WithFullStop(FromUtf8(error.what())).toStdString()
-              << '\n';
+    std::cerr << kMessagePrefix << WithFullStop(FromUtf8(error.what())).toStdString() << '\n';
   } catch (...) {
-    std::cerr << kApplicationTitle << ": Unexpected error.\n";
+    std::cerr << kMessagePrefix << "Unexpected error.\n";
   }
 }
 
@@ -419,13 +419,13 @@ void MainWindow::readSettings() {
   } catch (const ConversionError& error) {
     // The box shows the error's own text; a log line must say which file.
     if (!unattended_) throw;
-    std::cerr << kApplicationTitle << ": " << QuotedName(settingsReadPath_->string()) << ": "
+    std::cerr << kMessagePrefix << QuotedName(settingsReadPath_->string()) << ": "
               << WithFullStop(FromUtf8(error.what())).toStdString() << '\n';
     return;
   }
   settingsUnread_ = state == SettingsFileState::NotRead;
   if (!problem.empty())
-    std::cerr << kApplicationTitle << ": " << problem << "; the default settings are used.\n";
+    std::cerr << kMessagePrefix << problem << "; the default settings are used.\n";
 }
 
 void MainWindow::shutDown() {
@@ -444,16 +444,16 @@ void MainWindow::writeSettings() {
     std::string kept_as;
     if (const std::optional<std::string> failure =
             KeepUnreadSettingsFile(*settingsPath_, kept_as)) {
-      std::cerr << kApplicationTitle << ": " << *failure << "; it is left as it is.\n";
+      std::cerr << kMessagePrefix << *failure << "; it is left as it is.\n";
       return;
     }
     if (!kept_as.empty()) {
-      std::cerr << kApplicationTitle << ": " << QuotedName(settingsPath_->string())
+      std::cerr << kMessagePrefix << QuotedName(settingsPath_->string())
                 << " could not be read; it is kept as " << QuotedName(kept_as) << ".\n";
     }
   }
   if (const std::optional<std::string> failure = WriteSettingsFile(*settingsPath_, receiver_)) {
-    std::cerr << kApplicationTitle << ": " << *failure << "; the sample rate "
+    std::cerr << kMessagePrefix << *failure << "; the sample rate "
               << FormatGeneral(receiver_.SampleRate()) << " Hz and the device number "
               << receiver_.DeviceIndex() << " were not kept.\n";
   }

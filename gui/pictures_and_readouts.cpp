@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "display/auto_save.h"
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/status_texts.h"
 #include "dsp/peak_estimate.h"
@@ -101,7 +102,7 @@ void MainWindow::PicturesChanged(bool spectrum, bool dopplergram) {
 void MainWindow::ErrorBox(const std::string& text) {
   showUnattendedStatus();
   if (unattended_) {
-    std::cerr << kApplicationTitle << ": " << text << '\n';
+    std::cerr << kMessagePrefix << text << '\n';
     return;
   }
   // A card that will not open: the likely reasons and where to choose another.
@@ -122,7 +123,7 @@ void MainWindow::SamplesLost(std::uint64_t total) {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastLossMessage_ < std::chrono::seconds(10)) return;
   lastLossMessage_ = now;
-  std::cerr << kApplicationTitle << ": " << text.toStdString() << '\n';
+  std::cerr << kMessagePrefix << text.toStdString() << '\n';
 }
 
 namespace {

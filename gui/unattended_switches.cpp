@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "display/auto_save.h"
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/status_texts.h"
 #include "gui/capture_pump.h"
@@ -82,7 +83,7 @@ void MainWindow::toggleLogPeaks() {
     ::ErrorBox(this, FromUtf8(log->Failure() + "."), messageBoxHook_);
     return;
   }
-  if (!log->Notice().empty()) std::cerr << kApplicationTitle << ": " << log->Notice() << '\n';
+  if (!log->Notice().empty()) std::cerr << kMessagePrefix << log->Notice() << '\n';
   peakLogName_ = name;
   setPeakLog(std::move(log), path);
 }
@@ -160,7 +161,7 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
 }
 
 void MainWindow::reportUnattendedFailure(const std::string& text) {
-  std::cerr << kApplicationTitle << ": " << text << '\n';
+  std::cerr << kMessagePrefix << text << '\n';
   if (unattended_) return;
   QTimer::singleShot(
       0, this, [this, message = FromUtf8(text)] { ::ErrorBox(this, message, messageBoxHook_); });

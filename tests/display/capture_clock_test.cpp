@@ -128,18 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, 20},
         DriftCase{"ClockSetForward", 8000, 1000,
                   [](int tick) { return kSeven + tick * 32 + (tick >= 100 ? 5000 : 0) + 20; },
-                  {"Vennoscope: the capture's time had drifted 5.000 s behind the system clock; "
+                  {"vennoscope: the capture's time had drifted 5.000 s behind the system clock; "
                    "it follows the system clock again from 2026-12-17T07:00:"},
                   20},
         DriftCase{"ClockSetBack", 8000, 1000,
                   [](int tick) { return kSeven + tick * 32 - (tick >= 100 ? 5000 : 0) + 20; },
-                  {"Vennoscope: the capture's time had drifted 5.000 s ahead of the system clock; "
+                  {"vennoscope: the capture's time had drifted 5.000 s ahead of the system clock; "
                    "it follows the system clock again from 2026-12-17T06:59:58.220"},
                   20},
         // A card 1 % slower than the rate given: a second behind after 100 s.
         DriftCase{"RateOffByOnePercent", 8080, 4000,
                   [](int tick) { return kSeven + tick * 32; },
-                  {"Vennoscope: the capture's time had drifted 1.0"}, 1000}),
+                  {"vennoscope: the capture's time had drifted 1.0"}, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

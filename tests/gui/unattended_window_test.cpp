@@ -311,11 +311,11 @@ TEST_F(UnattendedTest, AnUnattendedRunTellsOnStandardErrorAndShowsNoBox) {
   const std::vector<std::string> lines = TextLines(errors.Text());
   ASSERT_EQ(lines.size(), 3u) << errors.Text();
   // Named with its file: a station's journal does not say which file it read.
-  EXPECT_TRUE(lines[0].starts_with("Vennoscope: ") &&
+  EXPECT_TRUE(lines[0].starts_with("vennoscope: ") &&
               lines[0].ends_with("/VENNOS.INI: 'abc' is not a valid floating point value."))
       << lines[0];
-  EXPECT_EQ(lines[1], "Vennoscope: SOUNDCARD: Device unavailable");
-  EXPECT_TRUE(lines[2].starts_with("Vennoscope: Cannot write ")) << lines[2];
+  EXPECT_EQ(lines[1], "vennoscope: SOUNDCARD: Device unavailable");
+  EXPECT_TRUE(lines[2].starts_with("vennoscope: Cannot write ")) << lines[2];
 }
 
 // The capture delivers its buffers when it can, several at once on a busy

@@ -195,9 +195,11 @@ struct ProgramCase {
   // and gives the arguments, "%" standing for the folder.
   std::function<std::vector<std::string>(PlantedFolder& folder)> plant;
   int status = 0;
-  // The program's own lines on standard error ("Vennoscope: " or
-  // "vennoscope: " and the message), "%" for the folder; other lines are the
-  // toolkit's own notes and are not looked at.
+  // The program's own lines on standard error, "vennoscope: " and the
+  // message, "%" for the folder; the toolkit's notes, passed on under the
+  // same prefix with their category ("vennoscope: qt: ", "vennoscope:
+  // qt.qpa.xcb: "), are not
+  // looked at.
   std::vector<std::string> messages = {};
   // Entries that may change, relative to the folder; one ending in "*" stands
   // for all that begin so.

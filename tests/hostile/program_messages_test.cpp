@@ -74,13 +74,13 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .messages =
-         {"Vennoscope: '%/bin\\x1b[2J/vennoscope.conf', line 1: not a key=value line; the "
+         {"vennoscope: '%/bin\\x1b[2J/vennoscope.conf', line 1: not a key=value line; the "
           "line is skipped",
-          "Vennoscope: '%/bin\\x1b[2J/VENNOS.INI': 'abc\\x1b[2J' is not a valid floating "
+          "vennoscope: '%/bin\\x1b[2J/VENNOS.INI': 'abc\\x1b[2J' is not a valid floating "
           "point value.",
-          "Vennoscope: '%/bin\\x1b[2J/VENNOS.INI' could not be read; it is kept as "
+          "vennoscope: '%/bin\\x1b[2J/VENNOS.INI' could not be read; it is kept as "
           "'%/bin\\x1b[2J/VENNOS.INI.bad'.",
-          "Vennoscope: '%/bin\\x1b[2J/vennoscope.conf' had lines that could not be read; it "
+          "vennoscope: '%/bin\\x1b[2J/vennoscope.conf' had lines that could not be read; it "
           "is kept as '%/bin\\x1b[2J/vennoscope.conf.bad'."},
      .changed = {"bin\x1b[2J/VENNOS.INI", "bin\x1b[2J/VENNOS.INI.bad", "bin\x1b[2J/vennoscope.conf",
                  "bin\x1b[2J/vennoscope.conf.bad"},

@@ -11,8 +11,8 @@ using namespace program_case;
 
 // Said of a settings file that is no file: at start-up, and when it is put aside at the end.
 const std::vector<std::string> kNotAFileKeptAside = {
-    "Vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default settings are used.",
-    "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as %/bin/VENNOS.INI.bad."};
+    "vennoscope: Cannot read %/bin/VENNOS.INI: not a regular file; the default settings are used.",
+    "vennoscope: %/bin/VENNOS.INI could not be read; it is kept as %/bin/VENNOS.INI.bad."};
 
 // Kept settings cut short by a power cut in the middle of their last line.
 const std::string kHalfWritten = "scan_mode=9\ncentre_hz=1000\ntitle=Beacon\nutc=yes\ngai";
@@ -54,9 +54,9 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("bin/VENNOS.INI"), "80125\r\n0\r\n");
            return std::vector<std::string>{"--duration", "1"};
          },
-     .messages = {"Vennoscope: %/bin/VENNOS.INI: '80125' is not a sample rate from 4000 to 16000 "
+     .messages = {"vennoscope: %/bin/VENNOS.INI: '80125' is not a sample rate from 4000 to 16000 "
                   "Hz; 8000 Hz stays in force.",
-                  "Vennoscope: %/bin/VENNOS.INI could not be read; it is kept as "
+                  "vennoscope: %/bin/VENNOS.INI could not be read; it is kept as "
                   "%/bin/VENNOS.INI.bad."},
      .changed = {"bin/VENNOS.INI", "bin/VENNOS.INI.bad", "bin/vennoscope.conf"},
      .sound_card_may_fail = true},
@@ -71,10 +71,10 @@ const ProgramCase kCases[] = {
          },
      // The card never opened: nothing was observed.
      .status = 1,
-     .messages = {"Vennoscope: %/bin/vennoscope.conf, line 5: not a key=value line; the line is "
+     .messages = {"vennoscope: %/bin/vennoscope.conf, line 5: not a key=value line; the line is "
                   "skipped",
-                  "Vennoscope: SOUNDCARD: Invalid device",
-                  "Vennoscope: %/bin/vennoscope.conf had lines that could not be read; it is kept "
+                  "vennoscope: SOUNDCARD: Invalid device",
+                  "vennoscope: %/bin/vennoscope.conf had lines that could not be read; it is kept "
                   "as %/bin/vennoscope.conf.bad."},
      .changed = {"bin/vennoscope.conf", "bin/vennoscope.conf.bad"},
      .check =
@@ -111,11 +111,11 @@ const ProgramCase kCases[] = {
          },
      // The card never opened: nothing was observed.
      .status = 1,
-     .messages = {"Vennoscope: %/bin/vennoscope.conf begins with a byte order mark, which is "
+     .messages = {"vennoscope: %/bin/vennoscope.conf begins with a byte order mark, which is "
                   "skipped",
-                  "Vennoscope: %/bin/vennoscope.conf, line 2: future_key is not a setting of "
+                  "vennoscope: %/bin/vennoscope.conf, line 2: future_key is not a setting of "
                   "this version; the line is kept as it is",
-                  "Vennoscope: SOUNDCARD: Invalid device"},
+                  "vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"bin/vennoscope.conf"},
      .check =
          [](const PlantedFolder& folder) {
@@ -132,7 +132,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .status = 1,
-     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .messages = {"vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"config*"},
      .prepare = [](PlantedFolder& folder) -> std::optional<std::string> {
        if (::geteuid() != 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "tests/hostile/program_case.h"
 
@@ -24,14 +25,18 @@ TEST_P(ProgramTest, EndsOnItsOwnSaysWhatWentWrongAndChangesOnlyWhatItMay) {
 
   const Outcome outcome = RunProgram(program, args, folder_, c.signal);
   ASSERT_FALSE(outcome.hung) << "still running after " << kHung.count() << " s";
-  for (const std::string& line : outcome.lines)
+  // Scripts and the journal pick the program's lines out by their prefix.
+  for (const std::string& line : outcome.lines) {
     EXPECT_EQ(TerminalControlIn(line), "") << testing::PrintToString(line);
+    EXPECT_TRUE(line.starts_with(kMessagePrefix)) << testing::PrintToString(line);
+  }
 
   std::vector<std::string> ours;
   bool sound_card_failed = false;
   for (const std::string& line : outcome.lines) {
-    if (!line.starts_with("Vennoscope: ") && !line.starts_with("vennoscope: ")) continue;
-    if (c.sound_card_may_fail && line.starts_with("Vennoscope: SOUNDCARD: ")) {
+    const std::string toolkit = kMessagePrefix + std::string("qt");
+    if (line.starts_with(toolkit + ": ") || line.starts_with(toolkit + ".")) continue;
+    if (c.sound_card_may_fail && line.starts_with("vennoscope: SOUNDCARD: ")) {
       sound_card_failed = true;
       continue;
     }
@@ -72,7 +77,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--input", "%/rate0.wav", "--duration", "2"};
          },
      .status = 1,
-     .messages = {"Vennoscope: %/rate0.wav has a sample rate of 0 Hz, outside 1000 to 768000 Hz"}},
+     .messages = {"vennoscope: %/rate0.wav has a sample rate of 0 Hz, outside 1000 to 768000 Hz"}},
     // A FIFO with no writer would hold the open for ever: refused at once.
     {.name = "AFifoAsTheInputOfAHeadlessRun",
      .plant =
@@ -91,7 +96,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--input", "%/f", "--duration", "3"};
          },
      .status = 1,
-     .messages = {"Vennoscope: %/f is not a regular file"}},
+     .messages = {"vennoscope: %/f is not a regular file"}},
     {.name = "AFifoToRender",
      .plant =
          [](PlantedFolder& folder) {
@@ -133,7 +138,7 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "1"};
          },
      .status = 1,
-     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .messages = {"vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"bin/vennoscope.conf"}},
     // SIGHUP (a terminal or ssh session closed) ends the run as Quit does.
     {.name = "HangUpWritesTheLastPicture",
@@ -154,9 +159,9 @@ const ProgramCase kCases[] = {
            return std::vector<std::string>{"--duration", "60"};
          },
      .status = 1,
-     .messages = {"Vennoscope: SOUNDCARD: Invalid device"},
+     .messages = {"vennoscope: SOUNDCARD: Invalid device"},
      .changed = {"bin/VENNOS.INI", "bin/vennoscope.conf"},
-     .signal = WhenSaid(SIGHUP, "Vennoscope: SOUNDCARD: Invalid device"),
+     .signal = WhenSaid(SIGHUP, "vennoscope: SOUNDCARD: Invalid device"),
      .check =
          [](const PlantedFolder& folder) {
            EXPECT_EQ(ReadBytes(folder.Path("bin/VENNOS.INI")), kBadDevice);
@@ -181,7 +186,7 @@ const ProgramCase kCases[] = {
            WriteBytes(folder.Path("peaks.csv"), std::string(PeakLog::kEarlierHeader) + "\n");
            return std::vector<std::string>{"--demo", "--log", "%/peaks.csv", "--duration", "2"};
          },
-     .messages = {"Vennoscope: %/peaks.csv keeps its earlier columns (no mid_utc_time, snr_db or "
+     .messages = {"vennoscope: %/peaks.csv keeps its earlier columns (no mid_utc_time, snr_db or "
                   "warm_up); a new log file gets them"},
      .changed = {"peaks.csv"},
      .check =

@@ -79,10 +79,10 @@ TEST_P(SettingsStartTest, TakesWhatConvertsSaysWhatDoesNotAndLosesNothing) {
   for (std::string line : c.errors) {
     for (std::size_t at; (at = line.find('@')) != std::string::npos;)
       line.replace(at, 1, settings_path_.string());
-    lines.push_back("Vennoscope: " + line);
+    lines.push_back("vennoscope: " + line);
   }
   if (c.kept) {
-    lines.push_back("Vennoscope: " + settings_path_.string() +
+    lines.push_back("vennoscope: " + settings_path_.string() +
                     " could not be read; it is kept as " + settings_path_.string() + ".bad.");
   }
   EXPECT_EQ(TextLines(errors.str()), lines);
