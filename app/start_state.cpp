@@ -20,6 +20,7 @@ StartState MergedStart(const CommandLine& c, const KeptSettings& kept) {
   start.tuning = Overlaid(under, CommandTuning(c));
   start.title = c.title ? c.title : kept.title;
   start.utc = c.utc || kept.utc.value_or(false);
+  start.palette = c.palette ? *c.palette : kept.palette.value_or(ColourMap::Grey);
   start.autosave_folder =
       c.autosave_dir.empty() ? kept.autosave_folder.value_or("") : c.autosave_dir;
   start.autosave_png = c.autosave_dir.empty() ? kept.autosave_png.value_or(false) : c.autosave_png;
@@ -43,6 +44,7 @@ KeptSettings KeptAfterRun(const CommandLine& c, const KeptSettings& before,
   keep(kept.autosave_folder, before.autosave_folder, !c.autosave_dir.empty());
   keep(kept.autosave_png, before.autosave_png, !c.autosave_dir.empty());
   keep(kept.peak_log, before.peak_log, !c.log_file.empty());
+  keep(kept.palette, before.palette, c.palette.has_value());
   // No control of the window changes it: what was kept stays.
   kept.utc = before.utc;
   kept.unknown_lines = before.unknown_lines;

@@ -41,8 +41,10 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
 
-  // With plots, each picture's plot beside it, its times in UTC when utc.
-  void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false);
+  // With plots, each picture's plot beside it, its times in UTC when utc,
+  // its levels in colours.
+  void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false,
+                     ColourMap colours = ColourMap::Grey);
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
   // Heard after each auto-saved picture, with its path and its plot's (empty
   // when no plot was written).

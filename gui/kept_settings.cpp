@@ -9,6 +9,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "display/grey_contrast.h"
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 #include "picture/replace_file.h"
@@ -173,6 +174,29 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
   } else if (key == "utc") {
     if (*text != "yes" && *text != "no") return "utc must be yes or no";
     kept.utc = *text == "yes";
+  } else if (key == "double_size") {
+    if (*text != "yes" && *text != "no") return "double_size must be yes or no";
+    kept.double_size = *text == "yes";
+  } else if (key == "palette") {
+    kept.palette = ColourMapNamed(*text);
+    if (!kept.palette) return std::string("palette must be ") + kColourMapNames;
+  } else if (key == "contrast") {
+    if (*text != "on" && *text != "off") return "contrast must be on or off";
+    kept.contrast = *text == "on";
+  } else if (key == "contrast_black_db") {
+    const auto db = Whole(*text, kMinContrastBlackDb, kMaxContrastBlackDb);
+    if (!db) {
+      return "contrast_black_db must be a whole number of dB from " +
+             std::to_string(kMinContrastBlackDb) + " to " + std::to_string(kMaxContrastBlackDb);
+    }
+    kept.contrast_black_db = static_cast<int>(*db);
+  } else if (key == "contrast_range_db") {
+    const auto db = Whole(*text, kMinContrastRangeDb, kMaxContrastRangeDb);
+    if (!db) {
+      return "contrast_range_db must be a whole number of dB from " +
+             std::to_string(kMinContrastRangeDb) + " to " + std::to_string(kMaxContrastRangeDb);
+    }
+    kept.contrast_range_db = static_cast<int>(*db);
   } else {
     kept.unknown_lines.push_back(std::string(key) + '=' + std::string(value));
   }
@@ -201,6 +225,11 @@ std::string KeptSettingsText(const KeptSettings& kept) {
   if (kept.autosave_png) line("autosave_format", *kept.autosave_png ? "png" : "bmp");
   if (kept.peak_log) line("peak_log", *kept.peak_log);
   if (kept.utc) line("utc", *kept.utc ? "yes" : "no");
+  if (kept.double_size) line("double_size", *kept.double_size ? "yes" : "no");
+  if (kept.palette) line("palette", ColourMapName(*kept.palette));
+  if (kept.contrast) line("contrast", *kept.contrast ? "on" : "off");
+  if (kept.contrast_black_db) line("contrast_black_db", std::to_string(*kept.contrast_black_db));
+  if (kept.contrast_range_db) line("contrast_range_db", std::to_string(*kept.contrast_range_db));
   for (const std::string& unknown : kept.unknown_lines) text += unknown + '\n';
   return text;
 }
