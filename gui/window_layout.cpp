@@ -19,6 +19,8 @@ void MainWindow::placeWidgets() {
   const auto place = [](PictureWidget* widget, int x, int y) {
     widget->setGeometry(QRect(QPoint(x, y), widget->pictureSize()));
   };
+  // The dopplergram's two columns right of the view are the annotation's:
+  // the window shows its columns only.
   // Right of the control panel: the level scale, then the spectrum.
   const int scalesLeft = 311;
   const int spectrumLeft = scalesLeft + PictureScales::kLevelScaleWidth * s;
@@ -38,7 +40,8 @@ void MainWindow::placeWidgets() {
   ui_.titleEdit->setGeometry(248, below + 2, 538, 21);
 
   const int dopplergramTop = below + 31;
-  place(ui_.dopplergramPicture, 0, dopplergramTop);
+  ui_.dopplergramPicture->setGeometry(
+      0, dopplergramTop, DopplergramView::kViewWidth * s, DopplergramView::kViewHeight * s);
   place(ui_.dopplergramScale, ui_.dopplergramPicture->width(), dopplergramTop);
   place(ui_.timeStrip, 0, ui_.dopplergramPicture->geometry().bottom() + 1);
   centralWidget()->setFixedSize(kClientWidth * s, ui_.timeStrip->geometry().bottom() + 7);
