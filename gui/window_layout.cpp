@@ -40,8 +40,8 @@ void MainWindow::placeWidgets() {
   ui_.titleEdit->setGeometry(248, below + 2, 538, 21);
 
   const int dopplergramTop = below + 31;
-  ui_.dopplergramPicture->setGeometry(
-      0, dopplergramTop, DopplergramView::kViewWidth * s, DopplergramView::kViewHeight * s);
+  ui_.dopplergramPicture->setGeometry(0, dopplergramTop, DopplergramView::kViewWidth * s,
+                                      DopplergramView::kViewHeight * s);
   place(ui_.dopplergramScale, ui_.dopplergramPicture->width(), dopplergramTop);
   place(ui_.timeStrip, 0, ui_.dopplergramPicture->geometry().bottom() + 1);
   centralWidget()->setFixedSize(kClientWidth * s, ui_.timeStrip->geometry().bottom() + 7);

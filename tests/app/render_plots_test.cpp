@@ -181,8 +181,8 @@ TEST_F(RenderPlotsTest, PaletteColoursTheDopplergramPlotsLevelsOnly) {
                                (folder_ / "auto").string(), "--png"}),
             0)
       << errors_.str();
-  for (const char* suffix : {"-dopplergram.bmp", "-spectrum.bmp", "-peaks.csv",
-                             "-doppler-plot.png", "-dopplergram-plot.png"}) {
+  for (const char* suffix : {"-dopplergram.bmp", "-spectrum.bmp", "-peaks.csv", "-doppler-plot.png",
+                             "-dopplergram-plot.png"}) {
     SCOPED_TRACE(suffix);
     const std::string plain = Bytes(folder_ / ("plain" + std::string(suffix)));
     EXPECT_TRUE(Bytes(folder_ / ("grey" + std::string(suffix))) == plain);

@@ -37,14 +37,16 @@ TEST_F(WindowTest, DoubleSizeDoublesThePicturesAndClicksTuneAsAtSingleSize) {
     PictureWidget* widget;
     QSize size;
   } doubled[] = {
-      {ui().spectrumPicture, {410, 332}},   {ui().dopplergramPicture, {1584, 474}},
-      {ui().spectrumScale, {542, 40}},      {ui().levelScale, {48, 332}},
-      {ui().dopplergramScale, {116, 474}},  {ui().timeStrip, {1700, 40}},
+      {ui().spectrumPicture, {410, 332}},  {ui().dopplergramPicture, {1584, 474}},
+      {ui().spectrumScale, {542, 40}},     {ui().levelScale, {48, 332}},
+      {ui().dopplergramScale, {116, 474}}, {ui().timeStrip, {1700, 40}},
   };
-  for (const auto& d : doubled) EXPECT_EQ(d.widget->size(), d.size) << d.widget->objectName().toStdString();
+  for (const auto& d : doubled)
+    EXPECT_EQ(d.widget->size(), d.size) << d.widget->objectName().toStdString();
   // The layout grows around them: nothing overlaps a picture.
   EXPECT_EQ(window_->centralWidget()->size(), QSize(1700, ui().timeStrip->geometry().bottom() + 7));
-  EXPECT_EQ(ui().dopplergramScale->geometry().left(), ui().dopplergramPicture->geometry().right() + 1);
+  EXPECT_EQ(ui().dopplergramScale->geometry().left(),
+            ui().dopplergramPicture->geometry().right() + 1);
   EXPECT_GT(ui().titleEdit->geometry().top(), ui().spectrumScale->geometry().bottom());
   EXPECT_GT(ui().dopplergramPicture->geometry().top(), ui().titleEdit->geometry().bottom());
   EXPECT_GT(ui().freezeCheck->geometry().left(), ui().spectrumPicture->geometry().right());
@@ -84,7 +86,8 @@ class ContrastWindowTest : public WindowTest {
   void DrawColumns(int count) {
     SpectrumLevels& levels = ReceiverTestAccess::Spectrum(window_->receiver()).Levels;
     for (int k = 0; k < count; ++k) {
-      for (int i = 0; i < kDisplayBins; ++i) levels.SetLevel(i, 1.1L + Extended((i + k) % 21) / 100);
+      for (int i = 0; i < kDisplayBins; ++i)
+        levels.SetLevel(i, 1.1L + Extended((i + k) % 21) / 100);
       levels.SetLevel(104, 3.7L);
       levels.SetLevel(50, 2.5L);
       window_->dopplergram().DrawDopplerColumn();
