@@ -81,6 +81,9 @@ Unattended observation (each off unless asked for, or kept by the window):
                    strip, grey bar in dB and a title with the span covered;
                    with --render also PREFIX-dopplergram-plot.png and
                    PREFIX-doppler-plot.png, below
+  --palette MAP    the dopplergram plots' levels in grey (the default),
+                   viridis, magma or cividis (full-colour PNG, the weakest
+                   levels dark); the BMP pictures stay grey
   --log FILE       (window, headless) add a row per dopplergram column to
                    FILE, in the format of PREFIX-peaks.csv below; never
                    truncated, flushed row by row. A file begun before

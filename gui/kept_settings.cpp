@@ -178,25 +178,22 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
     if (*text != "yes" && *text != "no") return "double_size must be yes or no";
     kept.double_size = *text == "yes";
   } else if (key == "palette") {
-    kept.palette = ColourMapNamed(*text);
-    if (!kept.palette) return std::string("palette must be ") + kColourMapNames;
+    const std::optional<ColourMap> palette = ColourMapNamed(*text);
+    if (!palette) return std::string("palette must be ") + kColourMapNames;
+    kept.palette = palette;
   } else if (key == "contrast") {
     if (*text != "on" && *text != "off") return "contrast must be on or off";
     kept.contrast = *text == "on";
-  } else if (key == "contrast_black_db") {
-    const auto db = Whole(*text, kMinContrastBlackDb, kMaxContrastBlackDb);
+  } else if (key == "contrast_black_db" || key == "contrast_range_db") {
+    const bool black = key == "contrast_black_db";
+    const int low = black ? kMinContrastBlackDb : kMinContrastRangeDb;
+    const int high = black ? kMaxContrastBlackDb : kMaxContrastRangeDb;
+    const auto db = Whole(*text, low, high);
     if (!db) {
-      return "contrast_black_db must be a whole number of dB from " +
-             std::to_string(kMinContrastBlackDb) + " to " + std::to_string(kMaxContrastBlackDb);
+      return std::string(key) + " must be a whole number of dB from " + std::to_string(low) +
+             " to " + std::to_string(high);
     }
-    kept.contrast_black_db = static_cast<int>(*db);
-  } else if (key == "contrast_range_db") {
-    const auto db = Whole(*text, kMinContrastRangeDb, kMaxContrastRangeDb);
-    if (!db) {
-      return "contrast_range_db must be a whole number of dB from " +
-             std::to_string(kMinContrastRangeDb) + " to " + std::to_string(kMaxContrastRangeDb);
-    }
-    kept.contrast_range_db = static_cast<int>(*db);
+    (black ? kept.contrast_black_db : kept.contrast_range_db) = static_cast<int>(*db);
   } else {
     kept.unknown_lines.push_back(std::string(key) + '=' + std::string(value));
   }
