@@ -309,6 +309,8 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       window.setReference(*reference);
     window.startUp();
     window.setStartingState(start.tuning, start.title);
+    window.restoreView(kept_before);
+    window.setPlotColours(start.palette);
     if (const std::optional<std::string> note = CentreMovedNote(command, window.receiver()))
       std::cerr << kMessagePrefix << *note << '\n';
     if (!options.autosave_dir.empty())

@@ -246,6 +246,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   });
   flag("--png", [&c] { c.autosave_png = true; });
   flag("--plots", [&c] { c.plots = true; });
+  value("--palette", [&c](const std::string& v) {
+    c.palette = ColourMapNamed(v);
+    if (!c.palette)
+      throw Refusal(std::string("--palette must be ") + kColourMapNames + ", not " + QuotedText(v));
+  });
   value("--log", [&c](const std::string& v) {
     if (v.empty()) throw Refusal("--log needs a file name");
     c.log_file = v;
@@ -393,6 +398,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (render && !c.meteor.log_file.empty()) {
     error = "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv";
+    return std::nullopt;
+  }
+  // The window's Export Dopplergram Plot takes it too.
+  if (c.palette && !c.plots && (render || headless)) {
+    error = "--palette goes with --plots";
     return std::nullopt;
   }
   // Only the render's Doppler plot and the window's Doppler window show columns.

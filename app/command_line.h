@@ -10,6 +10,7 @@
 #include "display/clock.h"
 #include "dsp/extended.h"
 #include "dsp/reference_receiver.h"
+#include "picture/colour_map.h"
 
 // What the program was asked to do on its command line. Scripts call the
 // renderer, so its options and their meanings stay as they are.
@@ -48,6 +49,7 @@ struct CommandLine {
   std::optional<int> on_save_timeout;      // --on-save-timeout SECONDS: its time limit
   std::optional<double> min_snr_db;        // --min-snr DB: weaker columns left out of the
                                            // Doppler plot and the Doppler window
+  std::optional<ColourMap> palette;        // --palette MAP: the dopplergram plots' colours
 
   // --reference HZ[@CHANNEL], --reference-width MODE, --reference-offset: a
   // second receiver on a carrier of known frequency corrects the peaks.

@@ -176,7 +176,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     display.SetReference(*reference);
   if (start.title) display.SetTitle(*start.title);
   if (!c.autosave_dir.empty())
-    display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc);
+    display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc, start.palette);
   display.SetPeakLog(std::move(peak_log));
   display.SetFailureAction(
       [&err](const std::string& text) { err << kMessagePrefix << text << "\n"; });

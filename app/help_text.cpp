@@ -65,6 +65,8 @@ Pictures and plots:
                          also PREFIX-dopplergram-plot.png, -doppler-plot.png
   --min-snr DB           leave columns under DB of SNR out of the Doppler plot
                          and the Doppler window (never out of the CSV)
+  --palette MAP          the plots' levels in grey (the default), viridis, magma
+                         or cividis; the BMP pictures stay grey
 
 Meteor echoes (METEORS), for the window, headless runs and renders:
   --meteors      count the echoes that stand out of the noise at every tick

@@ -256,7 +256,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (!c.autosave_dir.empty()) {
     auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,
                                            window, locale);
-    if (c.plots) auto_save->WritePlots(c.utc);
+    if (c.plots) auto_save->WritePlots(c.utc, c.palette.value_or(ColourMap::Grey));
   }
   if (c.plots) window.KeepPoints(c.utc, c.min_snr_db);
   std::optional<ReferenceReceiver> reference;
@@ -375,8 +375,9 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (auto failure = spectrum.Save(outputs.SpectrumPath(), into_temporary)) return fail(*failure);
   if (c.plots) {
     const std::string separator = locale.DecimalSeparator();
-    const IndexedBitmap dopplergram_plot =
+    IndexedBitmap dopplergram_plot =
         DopplergramPlot(*overview, ColumnSettingsOf(receiver), title, c.utc, separator);
+    ShowPlotLevelsIn(dopplergram_plot, c.palette.value_or(ColourMap::Grey));
     if (auto failure = into_temporary(dopplergram_plot, outputs.DopplergramPlotPath()))
       return fail(*failure);
     const IndexedBitmap doppler_plot =

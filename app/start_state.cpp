@@ -20,6 +20,7 @@ StartState MergedStart(const CommandLine& c, const KeptSettings& kept) {
   start.tuning = Overlaid(under, CommandTuning(c));
   start.title = c.title ? c.title : kept.title;
   start.utc = c.utc || kept.utc.value_or(false);
+  start.palette = c.palette ? *c.palette : kept.palette.value_or(ColourMap::Grey);
   start.autosave_folder =
       c.autosave_dir.empty() ? kept.autosave_folder.value_or("") : c.autosave_dir;
   start.autosave_png = c.autosave_dir.empty() ? kept.autosave_png.value_or(false) : c.autosave_png;
@@ -44,7 +45,8 @@ KeptSettings KeptAfterRun(const CommandLine& c, const KeptSettings& before,
   keep(kept.autosave_png, before.autosave_png, !c.autosave_dir.empty());
   keep(kept.peak_log, before.peak_log, !c.log_file.empty());
   keep(kept.meteors, before.meteors, c.meteor.on);
-  // No control of the window changes them: what was kept stays.
+  keep(kept.palette, before.palette, c.palette.has_value());
+  // No control of the window changes these: what was kept stays.
   kept.utc = before.utc;
   kept.station = before.station;
   kept.meteor = before.meteor;

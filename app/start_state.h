@@ -13,6 +13,8 @@ struct StartState {
   Tuning tuning;
   std::optional<std::string> title;
   bool utc = false;
+  // The dopplergram plots' colours.
+  ColourMap palette = ColourMap::Grey;
   // The unattended switches kept by the window, for the window only.
   std::string autosave_folder;
   bool autosave_png = false;

@@ -34,6 +34,7 @@ AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const Doppl
     : folder_(std::move(folder)),
       png_(png),
       receiver_(receiver),
+      shown_(shown),
       locale_(locale),
       window_(window),
       view_(receiver, window_, clock_, locale) {
@@ -43,9 +44,10 @@ AutoSave::AutoSave(std::string folder, bool png, Receiver& receiver, const Doppl
   view_.Clear();
 }
 
-void AutoSave::WritePlots(bool utc) {
+void AutoSave::WritePlots(bool utc, ColourMap colours) {
   plots_ = true;
   utc_ = utc;
+  colours_ = colours;
 }
 
 std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::string_view title) {
@@ -53,8 +55,9 @@ std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::str
   // scales are then true of every one of them.
   std::optional<std::string> failure;
   const ColumnTimes& columns = view_.Columns();
-  if (!columns.Empty() && !(columns.Newest().settings == ColumnSettingsOf(receiver_)))
-    failure = Write(title);
+  const ColumnSettings settings = ColumnSettingsOf(receiver_, shown_.Contrast());
+  if (!columns.Empty() && !(columns.Newest().settings == settings)) failure = Write(title);
+  view_.SetContrast(shown_.Contrast());
   clock_.now = time;
   view_.DrawDopplerColumn();
   if (view_.ColumnX() < DopplergramView::kViewWidth) return failure;
@@ -77,6 +80,7 @@ std::optional<std::string> AutoSave::Write(std::string_view title) {
   if (plots_) {
     plot = DopplergramPlot(view_.Picture(), columns, settings, title, utc_,
                            locale_.DecimalSeparator());
+    ShowPlotLevelsIn(*plot, colours_);
   }
   std::string taken_stem = stem;
   std::string path = stem + extension;

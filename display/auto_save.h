@@ -8,6 +8,7 @@
 #include "display/display_window.h"
 #include "display/dopplergram_view.h"
 #include "display/locale_texts.h"
+#include "picture/colour_map.h"
 
 // Auto-save: a series of dopplergram pictures in which every column drawn
 // appears exactly once. The series keeps a picture of its own, drawn column
@@ -20,8 +21,8 @@
 class AutoSave {
  public:
   // The series draws the receiver's spectra as the shown view does, with the
-  // same marks from the shown view's last column on; window gives the
-  // centre-frequency text of the annotations.
+  // same marks from the shown view's last column on and under its contrast;
+  // window gives the centre-frequency text of the annotations.
   AutoSave(std::string folder, bool png, Receiver& receiver, const DopplergramView& shown,
            const DisplayWindow& window, const LocaleTexts& locale);
 
@@ -29,12 +30,12 @@ class AutoSave {
 
   // Beside each picture, its plot (DopplergramPlot) as STEM-plot.png, the
   // stem being the picture's name without its extension; times in UTC when
-  // utc is set.
-  void WritePlots(bool utc);
+  // utc is set, levels in colours.
+  void WritePlots(bool utc, ColourMap colours = ColourMap::Grey);
 
   // After the view has drawn a column at this time (from the same spectrum).
   // Writes a picture when it completes one, or first the one before when
-  // this column's settings differ from its; returns the message of a failed
+  // this column's settings (contrast included) differ from its; returns the message of a failed
   // write (that picture is lost, the series goes on).
   std::optional<std::string> ColumnDrawn(const LocalTime& time, std::string_view title);
 
@@ -78,7 +79,9 @@ class AutoSave {
   bool plots_ = false;
   std::string last_plot_;
   bool utc_ = false;
+  ColourMap colours_ = ColourMap::Grey;
   const Receiver& receiver_;
+  const DopplergramView& shown_;
   const LocaleTexts& locale_;
   FixedClock clock_;
   SeriesWindow window_;

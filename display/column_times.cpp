@@ -2,8 +2,9 @@
 
 #include "dsp/receiver.h"
 
-ColumnSettings ColumnSettingsOf(const Receiver& receiver) {
-  return {receiver.CentreFreq(), receiver.OutputRate(), receiver.Gain(), receiver.Interval()};
+ColumnSettings ColumnSettingsOf(const Receiver& receiver, std::optional<GreyContrast> contrast) {
+  return {receiver.CentreFreq(), receiver.OutputRate(), receiver.Gain(), receiver.Interval(),
+          contrast};
 }
 
 void ColumnTimes::Push(const ColumnStamp& column) {
@@ -35,4 +36,8 @@ LocalTime InZone(const LocalTime& time, bool utc) {
 
 const char* ZoneName(bool utc) {
   return utc ? "UTC" : "local";
+}
+
+void ColumnTimes::SetContrast(const std::optional<GreyContrast>& contrast) {
+  for (int x = 0; x < size_; ++x) ring_[(start_ + x) % kCapacity].settings.contrast = contrast;
 }

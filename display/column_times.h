@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "display/clock.h"
+#include "display/grey_contrast.h"
 #include "dsp/extended.h"
 
 class Receiver;
@@ -15,12 +16,15 @@ struct ColumnSettings {
   Extended output_rate = 0;  // OutputRate, Hz: the scan width is 0.8 of it
   Extended gain = 0;         // Gain, in steps of 10 dB
   std::uint32_t interval = 0;
+  // The greys' levels when the user chose them; none: the fixed code.
+  std::optional<GreyContrast> contrast = std::nullopt;
 
   bool operator==(const ColumnSettings&) const = default;
 };
 
-// The settings the receiver draws its columns with now.
-ColumnSettings ColumnSettingsOf(const Receiver& receiver);
+// The settings the receiver draws its columns with now, under contrast.
+ColumnSettings ColumnSettingsOf(const Receiver& receiver,
+                                std::optional<GreyContrast> contrast = std::nullopt);
 
 // One column as the dopplergram shows it: when it was drawn and with what.
 struct ColumnStamp {
@@ -52,6 +56,8 @@ class ColumnTimes {
   // The time of the column drawn before column 0 (scrolled out, or the last
   // one before a clear); none before the first column ever drawn.
   const std::optional<LocalTime>& BeforeFirst() const { return before_first_; }
+  // The columns shown were drawn again under contrast.
+  void SetContrast(const std::optional<GreyContrast>& contrast);
   // Whether every column shown was drawn with the same settings.
   bool SettingsUniform() const;
 

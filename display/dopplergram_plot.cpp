@@ -40,8 +40,9 @@ void Frame(IndexedBitmap& plot, int left, int top, int width, int height) {
 }
 
 // The grey bar: white at the bottom (level 0 of the picture's code) to black
-// at the top, with ticks and labels every 10 dB.
-void DrawGreyBar(IndexedBitmap& plot, const DopplergramPlotLayout& l, Extended gain) {
+// at the top, with ticks and labels every 10 dB (the levels of the columns'
+// contrast when they have one).
+void DrawGreyBar(IndexedBitmap& plot, const DopplergramPlotLayout& l, const ColumnSettings& s) {
   const int bottom = l.image_top + kImageHeight - 1;
   for (int row = 0; row < kImageHeight; ++row) {
     const int v = int(std::lround(255.0 * row / (kImageHeight - 1)));
@@ -51,10 +52,24 @@ void DrawGreyBar(IndexedBitmap& plot, const DopplergramPlotLayout& l, Extended g
   Frame(plot, l.bar_left, l.image_top, l.bar_width, kImageHeight);
   const int right = l.bar_left + l.bar_width;
   const int text_height = plot.TextHeight();
-  const double low = GreyLevelDb(255, gain);
-  const double high = GreyLevelDb(0, gain);
-  for (double db = std::ceil(low / 10) * 10; db <= high + 1e-9; db += 10) {
-    const double v = (db / 10 + double(gain)) * kGreyScale;
+  // Where level db lies on the bar, 0 (white) to 255 (black).
+  const auto place = [&s](double db) {
+    if (s.contrast)
+      return (db - s.contrast->black_db + s.contrast->range_db) * 255 / s.contrast->range_db;
+    return (db / 10 + double(s.gain)) * kGreyScale;
+  };
+  const double low =
+      s.contrast ? s.contrast->black_db - s.contrast->range_db : GreyLevelDb(255, s.gain);
+  const double high = s.contrast ? s.contrast->black_db : GreyLevelDb(0, s.gain);
+  // Every 10 dB, as the fixed code's 60 dB are; a contrast's range with up
+  // to ten labels at the finest of these steps.
+  double step = 10;
+  if (s.contrast) {
+    for (const double finer : {20.0, 10.0, 5.0, 2.0, 1.0})
+      if ((high - low) / finer <= 10) step = finer;
+  }
+  for (double db = std::ceil(low / step) * step; db <= high + 1e-9; db += step) {
+    const double v = place(db);
     const int y = bottom - int(std::lround(v * (kImageHeight - 1) / 255));
     plot.MoveTo(right, y);
     plot.LineTo(right + kTickLength, y);
@@ -171,8 +186,15 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
   DrawTimeStrip(strip, 0, columns, utc);
   Blit(plot, l.image_left, l.time_top, strip);
 
-  DrawGreyBar(plot, l, settings.gain);
+  DrawGreyBar(plot, l, settings);
   return plot;
+}
+
+void ShowPlotLevelsIn(IndexedBitmap& plot, ColourMap map) {
+  if (map == ColourMap::Grey) return;
+  const DopplergramPlotLayout l = GetDopplergramPlotLayout(plot.TextHeight());
+  plot.ShowLevelsIn(map, {{l.image_left, l.image_top, kImageWidth, kImageHeight},
+                          {l.bar_left, l.image_top, l.bar_width, kImageHeight}});
 }
 
 IndexedBitmap DopplergramPlot(const DopplergramOverview& overview, const ColumnSettings& current,

@@ -5,6 +5,7 @@
 
 #include "display/column_times.h"
 #include "display/dopplergram_overview.h"
+#include "picture/colour_map.h"
 #include "picture/indexed_bitmap.h"
 
 // The dopplergram as a picture to share: its spectrum rows framed, with a
@@ -42,6 +43,11 @@ IndexedBitmap DopplergramPlot(const IndexedBitmap& dopplergram, const ColumnTime
 // one pixel column holds.
 IndexedBitmap DopplergramPlot(const DopplergramOverview& overview, const ColumnSettings& current,
                               std::string_view title, bool utc, std::string_view separator);
+
+// The plot (made by DopplergramPlot) shows its dopplergram and grey bar in
+// map in its PNG files: the weakest levels (white) at the map's dark end.
+// Grey leaves it as it is, byte for byte.
+void ShowPlotLevelsIn(IndexedBitmap& plot, ColourMap map);
 
 // The level in dB that grey g (0 black .. 255 white) of the dopplergram
 // stands for at this display gain (steps of 10 dB).

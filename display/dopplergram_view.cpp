@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/nearest_int.h"
 #include "dsp/number_text.h"
 #include "picture/picture_file.h"
 
@@ -27,6 +28,16 @@ constexpr std::int64_t kMillisecondsPerHour = 3'600'000;
 constexpr std::uint32_t kMinuteMarkIntervalLimit = 320;
 constexpr std::uint32_t kTenMinuteMarkIntervalLimit = 2560;
 
+// The fixed code's grey of a level in bels at this gain, from the level's
+// double estimate: drawn again, a column differs from the one drawn from the
+// extended level only where a level lies within 10^-9 of a grey's edge.
+std::uint8_t FixedCodeGrey(double level, double gain) {
+  const double v = (level + gain) * static_cast<double>(kGreyScale);
+  if (!(v > 0)) return 255;
+  if (v >= 255) return 0;
+  return std::uint8_t(255 - NearestInt(v));
+}
+
 }  // namespace
 
 DopplergramView::DopplergramView(Receiver& receiver, DisplayWindow& window, const Clock& clock,
@@ -49,6 +60,7 @@ void DopplergramView::Clear() {
   StartupClear();
   column_x_ = 0;
   columns_.Clear();
+  if (levels_) levels_->Clear();
 }
 
 void DopplergramView::DrawDopplerColumn() {
@@ -64,7 +76,12 @@ void DopplergramView::DrawDopplerColumn() {
   const SpectrumLevels& levels = r.Levels();
   const Extended gain = r.Gain();
   std::array<std::uint8_t, kDisplayBins> greys;
+  if (levels_) levels_->Push(levels);
   for (int i = 0; i < kDisplayBins; ++i) {
+    if (contrast_) {
+      greys[kLastSpectrumRow - i] = ContrastGrey(levels.Quick(i), *contrast_);
+      continue;
+    }
     // A level that is not a number paints white.
     const int level =
         RoundedScaledLevel(levels, i, static_cast<double>(gain), static_cast<double>(kGreyScale),
@@ -101,9 +118,32 @@ void DopplergramView::DrawDopplerColumn() {
 
   last_column_time_ = TimeOfDay(now);
   column_x_ = static_cast<std::uint16_t>(x + 1);
-  columns_.Push({now, ColumnSettingsOf(r)});
+  columns_.Push({now, ColumnSettingsOf(r, contrast_)});
   window_.DopplergramColumnDrawn(changed_left, x, scrolled);
   window_.DopplerColumnDrawn(now);
+}
+
+void DopplergramView::KeepLevels() {
+  if (!levels_) levels_ = std::make_unique<ColumnLevels>();
+}
+
+void DopplergramView::SetContrast(std::optional<GreyContrast> contrast) {
+  contrast_ = contrast;
+  if (!levels_) return;
+  // The newest columns are the ones with levels, should some be without.
+  const int first = columns_.Size() - levels_->Size();
+  std::array<std::uint8_t, kDisplayBins> greys;
+  for (int k = 0; k < levels_->Size(); ++k) {
+    const ColumnLevels::Column& column = levels_->At(k);
+    const double gain = static_cast<double>(columns_.At(first + k).settings.gain);
+    for (int row = 0; row < kDisplayBins; ++row) {
+      greys[row] =
+          contrast ? ContrastGrey(column[row], *contrast) : FixedCodeGrey(column[row], gain);
+    }
+    picture_.SetColumnGreys(first + k, 0, greys);
+  }
+  columns_.SetContrast(contrast);
+  window_.PicturesChanged(false, true);
 }
 
 void DopplergramView::ShowCursorReadout(int x, int y) {
@@ -117,7 +157,8 @@ void DopplergramView::ShowCursorReadout(int x, int y) {
   window_.DisplayText(DisplayControl::CursorFrequency,
                       FormatFixed(frequency, 2, r.DecimalSeparator()) + " Hz");
   const int red = static_cast<int>(picture_.GetPixel(x, y) >> 16 & 0xFF);
-  const Extended level = Extended((255 - red) * 60) / 256.0L - r.Gain() * 10;
+  const Extended level = contrast_ ? Extended(ContrastLevelDb(red, *contrast_))
+                                   : Extended((255 - red) * 60) / 256.0L - r.Gain() * 10;
   window_.DisplayText(DisplayControl::CursorLevel,
                       FormatFixed(level, 2, r.DecimalSeparator()) + " dB");
 }

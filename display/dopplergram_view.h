@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/clock.h"
+#include "display/column_levels.h"
 #include "display/column_times.h"
 #include "display/display_window.h"
 #include "display/locale_texts.h"
@@ -51,6 +53,15 @@ class DopplergramView {
   Extended LastColumnTime() const { return last_column_time_; }
   void SetLastColumnTime(Extended time_of_day) { last_column_time_ = time_of_day; }
 
+  // From now on each column's levels are kept with it (the window's view),
+  // so that a change of contrast draws the columns shown again.
+  void KeepLevels();
+  const ColumnLevels* Levels() const { return levels_.get(); }
+  // The greys' levels for the columns to come, or none for the fixed code;
+  // with levels kept, also for the columns shown, which are drawn again.
+  void SetContrast(std::optional<GreyContrast> contrast);
+  const std::optional<GreyContrast>& Contrast() const { return contrast_; }
+
   void ShowCursorReadout(int x, int y);
   void TuneAt(int x, int y);
 
@@ -80,4 +91,6 @@ class DopplergramView {
   std::uint16_t column_x_ = 0;
   Extended last_column_time_ = 0;
   ColumnTimes columns_;
+  std::optional<GreyContrast> contrast_;
+  std::unique_ptr<ColumnLevels> levels_;
 };

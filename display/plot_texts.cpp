@@ -27,6 +27,12 @@ std::string FieldsSpanText(const LocalTime& first, const LocalTime& last, bool u
   return text + ClockText(last) + " " + ZoneName(utc);
 }
 
+std::string ContrastText(const std::optional<GreyContrast>& contrast) {
+  if (!contrast) return {};
+  return "  Greys " + std::to_string(contrast->black_db - contrast->range_db) + " to " +
+         std::to_string(contrast->black_db) + " dB";
+}
+
 }  // namespace
 
 std::string SpanText(const LocalTime& first, const LocalTime& last, bool utc) {
@@ -59,9 +65,8 @@ std::string SettingsText(const ColumnSettings& s, std::string_view separator,
                          std::optional<int> centre_decimals) {
   const std::string centre = centre_decimals ? FormatFixed(s.centre, *centre_decimals, separator)
                                              : FrequencyText(s.centre, separator);
-  return "Centre " + centre + " Hz  Width " +
-         FormatGeneral(s.output_rate * 0.8L, separator) + " Hz  Interval " +
-         std::to_string(s.interval) + " (" +
+  return "Centre " + centre + " Hz  Width " + FormatGeneral(s.output_rate * 0.8L, separator) +
+         " Hz  Interval " + std::to_string(s.interval) + " (" +
          FormatFixed(Extended(s.interval) * kSecondsPerTick, 3, separator) + " s)  Gain " +
-         FormatGeneral(s.gain * 10, separator) + " dB";
+         FormatGeneral(s.gain * 10, separator) + " dB" + ContrastText(s.contrast);
 }

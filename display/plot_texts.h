@@ -19,7 +19,8 @@ std::string WallSpanText(std::int64_t first_ms, std::int64_t last_ms, bool utc);
 // "Centre 1000.25 Hz  Width 10 Hz  Interval 40 (1.280 s)  Gain 0 dB": the
 // centre exact to four decimals (at least two), or with centre_decimals as
 // a control shows it, the width, the ticks per column and what they last,
-// the display gain.
+// the display gain, and the greys' levels when the user chose them ("  Greys
+// 12 to 42 dB").
 std::string SettingsText(const ColumnSettings& settings, std::string_view separator,
                          std::optional<int> centre_decimals = std::nullopt);
 

@@ -21,9 +21,10 @@ WindowlessDisplay::~WindowlessDisplay() {
   receiver_.SetSetterTextSink(nullptr);
 }
 
-void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png, bool plots, bool utc) {
+void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png, bool plots, bool utc,
+                                      ColourMap colours) {
   auto_save_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
-  if (plots) auto_save_->WritePlots(utc);
+  if (plots) auto_save_->WritePlots(utc, colours);
 }
 
 void WindowlessDisplay::SetterText(SetterControl control, std::string_view text) {

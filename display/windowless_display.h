@@ -43,8 +43,10 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   // Every tick's spectrum goes to sink (the echo counter); none: nobody.
   void SetTickSpectrumSink(TickSpectrumSink* sink) { tick_.SetTickSpectrumSink(sink); }
 
-  // With plots, each picture's plot beside it, its times in UTC when utc.
-  void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false);
+  // With plots, each picture's plot beside it, its times in UTC when utc,
+  // its levels in colours.
+  void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false,
+                     ColourMap colours = ColourMap::Grey);
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
   // Heard after each auto-saved picture, with its path and its plot's (empty
   // when no plot was written).

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "display/grey_contrast.h"
 #include "dsp/number_text.h"
 #include "dsp/quoted_name.h"
 #include "gui/kept_meteor_keys.h"
@@ -176,6 +177,26 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
     (key == "utc" ? kept.utc : key == "meteors" ? kept.meteors : kept.meteor_marks) = *text == "yes";
   } else if (IsMeteorKey(key)) {
     return TakeMeteorKey(key, *text, value, kept);
+  } else if (key == "double_size") {
+    if (*text != "yes" && *text != "no") return "double_size must be yes or no";
+    kept.double_size = *text == "yes";
+  } else if (key == "palette") {
+    const std::optional<ColourMap> palette = ColourMapNamed(*text);
+    if (!palette) return std::string("palette must be ") + kColourMapNames;
+    kept.palette = palette;
+  } else if (key == "contrast") {
+    if (*text != "on" && *text != "off") return "contrast must be on or off";
+    kept.contrast = *text == "on";
+  } else if (key == "contrast_black_db" || key == "contrast_range_db") {
+    const bool black = key == "contrast_black_db";
+    const int low = black ? kMinContrastBlackDb : kMinContrastRangeDb;
+    const int high = black ? kMaxContrastBlackDb : kMaxContrastRangeDb;
+    const auto db = Whole(*text, low, high);
+    if (!db) {
+      return std::string(key) + " must be a whole number of dB from " + std::to_string(low) +
+             " to " + std::to_string(high);
+    }
+    (black ? kept.contrast_black_db : kept.contrast_range_db) = static_cast<int>(*db);
   } else {
     kept.unknown_lines.push_back(std::string(key) + '=' + std::string(value));
   }
@@ -207,6 +228,11 @@ std::string KeptSettingsText(const KeptSettings& kept) {
   if (kept.meteors) line("meteors", *kept.meteors ? "yes" : "no");
   if (kept.meteor_marks) line("meteor_marks", *kept.meteor_marks ? "yes" : "no");
   for (const std::string& meteor_line : kept.meteor_lines) text += meteor_line + '\n';
+  if (kept.double_size) line("double_size", *kept.double_size ? "yes" : "no");
+  if (kept.palette) line("palette", ColourMapName(*kept.palette));
+  if (kept.contrast) line("contrast", *kept.contrast ? "on" : "off");
+  if (kept.contrast_black_db) line("contrast_black_db", std::to_string(*kept.contrast_black_db));
+  if (kept.contrast_range_db) line("contrast_range_db", std::to_string(*kept.contrast_range_db));
   for (const std::string& unknown : kept.unknown_lines) text += unknown + '\n';
   return text;
 }

@@ -9,10 +9,12 @@
 #include "analysis/meteor_settings.h"
 #include "analysis/station_settings.h"
 #include "display/tuning.h"
+#include "picture/colour_map.h"
 
 // What the window keeps between runs besides the sample rate and device of
 // VENNOS.INI, which stays the two-line file it always was: the tuning, the
-// title and the unattended switches. A value absent from the file is absent
+// title, the unattended switches and the view (double size, the plots'
+// colours, the dopplergram's contrast). A value absent from the file is absent
 // here and leaves the start-up value in force.
 struct KeptSettings {
   Tuning tuning;
@@ -30,6 +32,12 @@ struct KeptSettings {
   StationSettings station;
   MeteorSettings meteor;
   std::vector<std::string> meteor_lines;
+  std::optional<bool> double_size;
+  std::optional<ColourMap> palette;
+  // Whether the contrast is on; its values are kept also while it is off.
+  std::optional<bool> contrast;
+  std::optional<int> contrast_black_db;
+  std::optional<int> contrast_range_db;
   // Lines of keys this version does not know (a later version's), written
   // back as they were read so that running this one loses none of them.
   std::vector<std::string> unknown_lines;

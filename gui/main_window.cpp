@@ -106,11 +106,11 @@ MainWindow::MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* p
       capture_(nullptr, this),
       helpDirs_(HelpSearchDirs()) {
   setObjectName(QStringLiteral("mainWindow"));
+  dopplergram_.KeepLevels();
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(kClientWidth, kClientHeight);
   client->setFont(PanelFont());
   QPalette colours = client->palette();
   colours.setColor(QPalette::Window, kWindowColour);
@@ -121,6 +121,7 @@ MainWindow::MainWindow(const Clock& clock, const LocaleTexts& locale, QWidget* p
   buildControls(client);
   buildMenu();
   connectHandlers();
+  placeWidgets();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(112, 200);
   ui_.centreFrequencyEdit->setFocus();
@@ -157,17 +158,14 @@ void MainWindow::buildControls(QWidget* client) {
 
   ui_.spectrumPicture = new PictureWidget(spectrum_.Picture(), client);
   ui_.spectrumPicture->setObjectName(QStringLiteral("spectrumPicture"));
-  ui_.spectrumPicture->setGeometry(335, 0, 205, 166);
   ui_.spectrumPicture->setCursor(Qt::CrossCursor);
   ui_.spectrumPicture->setToolTip(QStringLiteral("Click to Set CentreFreq"));
 
   ui_.freezeCheck = new QCheckBox(QStringLiteral("Freeze"), client);
   ui_.freezeCheck->setObjectName(QStringLiteral("freezeCheck"));
-  ui_.freezeCheck->setGeometry(540, 67, 71, 17);
 
   ui_.peakBox = new QGroupBox(QStringLiteral("Peak bin"), client);
   ui_.peakBox->setObjectName(QStringLiteral("peakBox"));
-  ui_.peakBox->setGeometry(642, 0, 82, 97);
   ui_.peakLevelLabel = MakeLabel(ui_.peakBox, "peakLevelLabel", QString(), right, 2, 20, 76, 16);
   ui_.peakLevelLabel->setToolTip(QStringLiteral("Peak signal level"));
   ui_.peakFrequencyLabel =
@@ -182,7 +180,6 @@ void MainWindow::buildControls(QWidget* client) {
 
   ui_.cursorBox = new QGroupBox(QStringLiteral("Cursor"), client);
   ui_.cursorBox->setObjectName(QStringLiteral("cursorBox"));
-  ui_.cursorBox->setGeometry(643, 98, 81, 67);
   ui_.cursorLevelLabel =
       MakeLabel(ui_.cursorBox, "cursorLevelLabel", QString(), right, 3, 20, 76, 16);
   ui_.cursorLevelLabel->setEnabled(false);
@@ -190,27 +187,25 @@ void MainWindow::buildControls(QWidget* client) {
       MakeLabel(ui_.cursorBox, "cursorFrequencyLabel", QString(), right, 2, 40, 76, 16);
   ui_.cursorFrequencyLabel->setEnabled(false);
 
-  // Below the spectrum's frequency scale.
-  const int below = PictureScales::kStripHeight;
+  // Placed below the spectrum's frequency scale by placeWidgets.
   ui_.clearButton = MakeButton(client, "clearButton", QStringLiteral("Clear"),
-                               QStringLiteral("Erase Dopplergram"), 1, 162 + below, 76, 30);
+                               QStringLiteral("Erase Dopplergram"), 0, 0, 76, 30);
   ui_.pauseButton = MakeButton(client, "pauseButton", QStringLiteral("Pause"),
-                               QStringLiteral("Pause/resume Dopplergram"), 77, 162 + below, 73, 30);
+                               QStringLiteral("Pause/resume Dopplergram"), 0, 0, 73, 30);
 
-  ui_.titleCaption = MakeLabel(client, "titleCaption", QStringLiteral("Comments"), right, 166,
-                               170 + below, 69, 16);
+  ui_.titleCaption =
+      MakeLabel(client, "titleCaption", QStringLiteral("Comments"), right, 0, 0, 69, 16);
   ui_.titleEdit = new QLineEdit(client);
   ui_.titleEdit->setObjectName(QStringLiteral("titleEdit"));
   ui_.titleEdit->setFont(TitleFont());
   ui_.titleEdit->setMaxLength(255);
   ui_.titleEdit->setToolTip(QStringLiteral("Enter dopplergram title for File Save"));
-  ui_.titleEdit->setGeometry(248, 168 + below, 538, 21);
 
   ui_.dopplergramPicture = new PictureWidget(dopplergram_.Picture(), client);
   ui_.dopplergramPicture->setObjectName(QStringLiteral("dopplergramPicture"));
-  ui_.dopplergramPicture->setGeometry(0, 197 + below, 792, 237);
   ui_.dopplergramPicture->setCursor(Qt::CrossCursor);
   buildScalesAndStatus(client);
+  buildContrastControls(client);
 
   // The moves that grey the cursor read-outs: over the window itself, the
   // two edit boxes and the two group boxes (not over their labels).
@@ -247,6 +242,9 @@ void MainWindow::buildMenu() {
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("viewMenu"));
   ui_.dopplerWindowAction = view->addAction(QStringLiteral("&Doppler Window"));
+  ui_.doubleSizeAction = view->addAction(QStringLiteral("Double &Size"));
+  ui_.doubleSizeAction->setCheckable(true);
+  buildColourMenu(view);
   ui_.setupAction = bar->addAction(QStringLiteral("&Setup"));
   ui_.helpAction = bar->addAction(QStringLiteral("&Help"));
   ui_.helpAction->setShortcut(QKeySequence::HelpContents);
@@ -268,6 +266,7 @@ void MainWindow::connectHandlers() {
   on(ui_.copySpectrumAction, &MainWindow::copySpectrum);
   on(ui_.copyDopplergramAction, &MainWindow::copyDopplergram);
   on(ui_.dopplerWindowAction, &MainWindow::showDopplerWindow);
+  on(ui_.doubleSizeAction, &MainWindow::toggleDoubleSize);
   on(ui_.setupAction, &MainWindow::openSetup);
   on(ui_.helpAction, &MainWindow::showHelp);
   on(ui_.aboutAction, &MainWindow::showAbout);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
@@ -21,6 +22,7 @@
 #include "display/display_window.h"
 #include "display/doppler_columns.h"
 #include "display/dopplergram_view.h"
+#include "display/grey_contrast.h"
 #include "display/locale_texts.h"
 #include "display/picture_scales.h"
 #include "display/spectrum_view.h"
@@ -44,6 +46,8 @@ class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QSpinBox;
 class QPushButton;
 class QTimer;
 class SpinButton;
@@ -180,6 +184,21 @@ class MainWindow : public QMainWindow,
   void showAbout();
   // The refined peak against time for the last hours, fed from start-up on.
   void showDopplerWindow();
+  // View > Double Size: the pictures and their scales at twice their size
+  // (for high-resolution screens), the window grown around them.
+  void setDoubleSize(bool doubled);
+  void toggleDoubleSize();
+  bool doubleSize() const { return pictureScale_ == 2; }
+  // View > Plot Colours: the colours of Export Dopplergram Plot's and
+  // auto-save's plots.
+  void setPlotColours(ColourMap colours);
+  ColourMap plotColours() const { return plotColours_; }
+  // The contrast control: on or off (the fixed code), with values when given.
+  void setContrast(bool on, std::optional<GreyContrast> values = std::nullopt);
+  // Auto: the levels of the columns shown set the contrast, which is on.
+  void autoContrast();
+  // The window's view as it was kept: double size, plot colours, contrast.
+  void restoreView(const KeptSettings& kept);
 
   // Runs a handler; an error that escapes it ends the handler and is shown
   // as the unhandled-error report, and the program carries on.
@@ -255,6 +274,12 @@ class MainWindow : public QMainWindow,
     QAction* copySpectrumAction = nullptr;
     QAction* copyDopplergramAction = nullptr;
     QAction* dopplerWindowAction = nullptr;
+    QAction* doubleSizeAction = nullptr;
+    std::vector<QAction*> plotColourActions;
+    QCheckBox* contrastCheck = nullptr;
+    QSpinBox* contrastBlackSpin = nullptr;
+    QSpinBox* contrastRangeSpin = nullptr;
+    QPushButton* contrastAutoButton = nullptr;
     QAction* setupAction = nullptr;
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
@@ -299,6 +324,15 @@ class MainWindow : public QMainWindow,
   // The scales around the pictures and the status bar.
   void buildScalesAndStatus(QWidget* client);
   void buildMenu();
+  void buildContrastControls(QWidget* client);
+  void buildColourMenu(QMenu* view);
+  GreyContrast contrastValues() const;
+  // The view's part of keptState.
+  void keepView(KeptSettings& kept) const;
+  // The dopplergram drawn under the control's contrast.
+  void applyContrast();
+  // The pictures, their scales and what stands beside them, at the pictures' scale.
+  void placeWidgets();
   void connectHandlers();
   void setCentreFrequencyColour(const QColor& colour);
   // Runs change, a retune by the user, and keeps the tuning before it for
@@ -342,6 +376,9 @@ class MainWindow : public QMainWindow,
   std::optional<ReferenceReading> lastReference_;
   Capture capture_;
   PictureScales scales_;
+  // Screen pixels per picture pixel, each way.
+  int pictureScale_ = 1;
+  ColourMap plotColours_ = ColourMap::Grey;
   bool utc_ = false;
   std::optional<double> minimumSnr_;
   // Which columns the Doppler window shows.

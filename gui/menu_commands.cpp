@@ -45,9 +45,11 @@ void MainWindow::saveDopplergram() {
 void MainWindow::exportDopplergramPlot() {
   const QString name = askPlotFileName();
   if (name.isEmpty()) return;
-  const IndexedBitmap plot =
-      DopplergramPlot(dopplergram_.Picture(), dopplergram_.Columns(), ColumnSettingsOf(receiver_),
-                      title_, utc_, receiver_.DecimalSeparator(), {}, kCentreControlDecimals);
+  IndexedBitmap plot =
+      DopplergramPlot(dopplergram_.Picture(), dopplergram_.Columns(),
+                      ColumnSettingsOf(receiver_, dopplergram_.Contrast()), title_, utc_,
+                      receiver_.DecimalSeparator(), {}, kCentreControlDecimals);
+  ShowPlotLevelsIn(plot, plotColours_);
   // A name the user picked: a link there is followed, as Save does.
   if (const std::optional<std::string> failure =
           WritePictureFile(plot, QFile::encodeName(name).toStdString(), LinkAtName::Follow)) {

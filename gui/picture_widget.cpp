@@ -44,13 +44,18 @@ void PictureWidget::changed() {
   update();
 }
 
+void PictureWidget::setScale(int scale) {
+  scale_ = scale;
+  changed();
+}
+
 void PictureWidget::columnsChanged(int left, int right, bool scrolled) {
   if (!greyPalette_) {
     changed();
     return;
   }
-  if (scrolled) scroll(-1, 0, rect());
-  update(QRect(left, 0, right - left + 1, height()));
+  if (scrolled) scroll(-scale_, 0, rect());
+  update(QRect(left * scale_, 0, (right - left + 1) * scale_, height()));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
@@ -69,14 +74,25 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   // Only a widget larger than its picture shows anything else.
-  if (!shown_.rect().contains(area)) painter.fillRect(area, palette().window());
-  painter.drawImage(area, shown_, area);
+  if (!QRect(QPoint(0, 0), pictureSize()).contains(area))
+    painter.fillRect(area, palette().window());
+  if (scale_ == 1) {
+    painter.drawImage(area, shown_, area);
+    return;
+  }
+  // The whole picture pixels the area touches; without smooth transformation
+  // the painter repeats each pixel, as nearest neighbour does.
+  const QRect from(QPoint(area.left() / scale_, area.top() / scale_),
+                   QPoint(area.right() / scale_, area.bottom() / scale_));
+  painter.drawImage(QRect(from.topLeft() * scale_, from.size() * scale_), shown_, from);
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  if (onMouseDown) onMouseDown(PixelOf(event->position().x()), PixelOf(event->position().y()));
+  if (onMouseDown)
+    onMouseDown(PixelOf(event->position().x() / scale_), PixelOf(event->position().y() / scale_));
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (onMouseMove) onMouseMove(PixelOf(event->position().x()), PixelOf(event->position().y()));
+  if (onMouseMove)
+    onMouseMove(PixelOf(event->position().x() / scale_), PixelOf(event->position().y() / scale_));
 }

@@ -7,8 +7,9 @@
 
 #include "picture/indexed_bitmap.h"
 
-// Shows a picture someone else draws, unscaled from its top-left corner, and
-// reports the mouse in picture coordinates. While a button is held the widget
+// Shows a picture someone else draws from its top-left corner, each pixel as
+// a square of scale x scale screen pixels (nearest neighbour, so that pixels
+// stay sharp), and reports the mouse in picture coordinates. While a button is held the widget
 // keeps the mouse, so moves outside it still arrive (with coordinates beyond
 // the picture).
 class PictureWidget : public QWidget {
@@ -17,6 +18,11 @@ class PictureWidget : public QWidget {
 
   // The picture was drawn on: show it again at the next paint.
   void changed();
+  // Whole multiples only: a fraction would blur or drop pixels. The widget's
+  // size is its owner's to set.
+  void setScale(int scale);
+  int scale() const { return scale_; }
+  QSize pictureSize() const { return QSize(picture_.Width(), picture_.Height()) * scale_; }
   // Only the columns left to right changed, after the picture moved one
   // pixel to the left if scrolled: what is on screen moves along and only
   // those columns are painted.
@@ -41,4 +47,5 @@ class PictureWidget : public QWidget {
   // The palette in screen colours, for that copy.
   std::array<QRgb, 256> colours_{};
   bool stale_ = true;
+  int scale_ = 1;
 };

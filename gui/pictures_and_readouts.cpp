@@ -149,22 +149,16 @@ void ShowStatus(QLabel* label, std::string_view text) {
 }  // namespace
 
 void MainWindow::buildScalesAndStatus(QWidget* client) {
-  const auto picture = [client](const IndexedBitmap& bitmap, const char* name, int x, int y) {
+  // Placed around the pictures by placeWidgets.
+  const auto picture = [client](const IndexedBitmap& bitmap, const char* name) {
     auto* widget = new PictureWidget(bitmap, client);
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(x, y, bitmap.Width(), bitmap.Height());
     return widget;
   };
-  const QRect spectrum = ui_.spectrumPicture->geometry();
-  const QRect dopplergram = ui_.dopplergramPicture->geometry();
-  ui_.spectrumScale =
-      picture(scales_.SpectrumScale(), "spectrumScale",
-              spectrum.left() - PictureScales::kSpectrumMargin, spectrum.bottom() + 1);
-  ui_.levelScale = picture(scales_.LevelScale(), "levelScale",
-                           spectrum.left() - PictureScales::kLevelScaleWidth, spectrum.top());
-  ui_.dopplergramScale = picture(scales_.DopplergramScale(), "dopplergramScale",
-                                 dopplergram.right() + 1, dopplergram.top());
-  ui_.timeStrip = picture(scales_.TimeStrip(), "timeStrip", 0, dopplergram.bottom() + 1);
+  ui_.spectrumScale = picture(scales_.SpectrumScale(), "spectrumScale");
+  ui_.levelScale = picture(scales_.LevelScale(), "levelScale");
+  ui_.dopplergramScale = picture(scales_.DopplergramScale(), "dopplergramScale");
+  ui_.timeStrip = picture(scales_.TimeStrip(), "timeStrip");
 
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(false);

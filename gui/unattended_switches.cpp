@@ -45,7 +45,7 @@ void MainWindow::startAutoSave(const std::string& folder, bool png, bool plots) 
   autosaveFolder_ = QFile::decodeName(folder.c_str());
   autosaveFailureTold_ = false;
   autoSave_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
-  if (plots) autoSave_->WritePlots(utc_);
+  if (plots) autoSave_->WritePlots(utc_, plotColours_);
   ui_.autoSaveAction->setChecked(true);
   showUnattendedStatus();
 }
@@ -109,6 +109,7 @@ KeptSettings MainWindow::keptState() const {
   kept.autosave_folder = autoSave_ ? autoSave_->Folder() : std::string();
   kept.autosave_png = autosavePng_;
   kept.peak_log = peakLog_ ? peakLogPath_ : std::string();
+  keepView(kept);
   return kept;
 }
 

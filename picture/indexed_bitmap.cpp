@@ -345,3 +345,8 @@ int IndexedBitmap::TextWidth(std::string_view text) const {
 int IndexedBitmap::TextHeight() const {
   return RequireFont().TextHeight();
 }
+
+void IndexedBitmap::ShowLevelsIn(ColourMap map, std::vector<Area> areas) {
+  level_colours_ = map;
+  level_areas_ = std::move(areas);
+}

@@ -12,6 +12,8 @@ struct TracePoint {
   std::int32_t y = 0;
 };
 
+enum class ColourMap;
+
 // Colours are 0xRRGGBB.
 using Rgb = std::uint32_t;
 inline constexpr Rgb kWhite = 0xFFFFFF;
@@ -84,6 +86,20 @@ class IndexedBitmap {
   // order first, in one pass.
   void ScrollLeft(int columns);
 
+  // A part of the picture whose pixels stand for levels, grey g for level
+  // 255 - g (a plot's dopplergram and its grey bar).
+  struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+  };
+  // Images and PNG files of the picture show the areas' levels in map, the
+  // rest in the palette; a BMP stays as the palette says.
+  void ShowLevelsIn(ColourMap map, std::vector<Area> areas);
+  ColourMap LevelColours() const { return level_colours_; }
+  const std::vector<Area>& LevelAreas() const { return level_areas_; }
+
   // Black text with its top-left at (x, y) on an opaque cell of the brush colour.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
@@ -116,4 +132,6 @@ class IndexedBitmap {
   std::uint8_t brush_;
   int pen_x_ = 0;
   int pen_y_ = 0;
+  ColourMap level_colours_{};
+  std::vector<Area> level_areas_;
 };

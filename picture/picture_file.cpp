@@ -9,8 +9,41 @@
 
 #include "dsp/quoted_name.h"
 #include "picture/bmp_file.h"
+#include "picture/colour_map.h"
+
+namespace {
+
+QRgb ToQRgb(Rgb colour) {
+  return qRgb(int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
+}
+
+// Full colour: the palette's, and the map's in the level areas.
+QImage ToMappedQImage(const IndexedBitmap& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  const std::vector<Rgb>& palette = picture.Palette();
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) row[x] = ToQRgb(palette[picture.IndexAt(x, y)]);
+  }
+  const QRect whole = image.rect();
+  for (const IndexedBitmap::Area& area : picture.LevelAreas()) {
+    const QRect shown = QRect(area.left, area.top, area.width, area.height) & whole;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = shown.left(); x <= shown.right(); ++x) {
+        const int grey = int(picture.GetPixel(x, y) & 0xFF);
+        row[x] = ToQRgb(ColourMapColour(picture.LevelColours(), 255 - grey));
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace
 
 QImage ToQImage(const IndexedBitmap& picture) {
+  if (picture.LevelColours() != ColourMap::Grey && !picture.LevelAreas().empty())
+    return ToMappedQImage(picture);
   QImage image(picture.Width(), picture.Height(), QImage::Format_Indexed8);
   QList<QRgb> colours;
   for (const Rgb colour : picture.Palette())

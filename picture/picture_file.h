@@ -9,7 +9,8 @@
 #include "picture/replace_file.h"
 
 // The picture as a Qt image with its palette (Indexed8), for the clipboard,
-// the window and PNG files.
+// the window and PNG files; in full colour (RGB32) when it shows levels in a
+// colour map.
 QImage ToQImage(const IndexedBitmap& picture);
 
 // The bytes of the picture's file under path, into bytes: a PNG when the

@@ -120,6 +120,16 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
        }},
       // The window's Doppler window, or a render's Doppler plot.
       {{"--min-snr", "6"}, [](CommandLine& c) { c.min_snr_db = 6; }},
+      // The window's exported plots, or a render's or auto-save's.
+      {{"--palette", "magma"}, [](CommandLine& c) { c.palette = ColourMap::Magma; }},
+      {{"--render", "a.wav", "--out", "p", "--plots", "--palette", "cividis"},
+       [](CommandLine& c) {
+         c.action = Action::Render;
+         c.render_input = "a.wav";
+         c.out_prefix = "p";
+         c.plots = true;
+         c.palette = ColourMap::Cividis;
+       }},
       {{"--render", "a.wav", "--out", "p", "--plots", "--min-snr", "-2.5e0"},
        [](CommandLine& c) {
          c.action = Action::Render;
@@ -353,6 +363,11 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
   } cases[] = {
       // Options that go only with others.
       {{"--png"}, "--png goes with --autosave DIR"},
+      {{"--render", "a.wav", "--out", "p", "--palette", "viridis"}, "--palette goes with --plots"},
+      {{"--headless", "--autosave", "obs", "--palette", "viridis"}, "--palette goes with --plots"},
+      {{"--palette", "jet"}, "--palette must be grey, viridis, magma or cividis, not 'jet'"},
+      {{"--palette", "Viridis"},
+       "--palette must be grey, viridis, magma or cividis, not 'Viridis'"},
       {{"--headless"},
        "--headless needs --autosave DIR or --log FILE (or both): it would record nothing"},
       {{"--headless", "--demo", "--png"},

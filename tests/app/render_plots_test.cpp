@@ -168,4 +168,54 @@ TEST_F(RenderPlotsTest, AutoSaveWritesAPlotBesideEachPicture) {
             QSize(layout.width, layout.height));
 }
 
+// --palette colours the dopplergram plot's levels (its rows and bar) and
+// nothing else: every other output, and grey's plot, keep their bytes.
+TEST_F(RenderPlotsTest, PaletteColoursTheDopplergramPlotsLevelsOnly) {
+  fs::create_directory(folder_ / "auto");
+  fs::create_directory(folder_ / "auto-grey");
+  ASSERT_EQ(Render("plain", {"--plots", "--autosave", (folder_ / "auto-grey").string(), "--png"}),
+            0)
+      << errors_.str();
+  ASSERT_EQ(Render("grey", {"--plots", "--palette", "grey"}), 0) << errors_.str();
+  ASSERT_EQ(Render("viridis", {"--plots", "--palette", "viridis", "--autosave",
+                               (folder_ / "auto").string(), "--png"}),
+            0)
+      << errors_.str();
+  for (const char* suffix : {"-dopplergram.bmp", "-spectrum.bmp", "-peaks.csv", "-doppler-plot.png",
+                             "-dopplergram-plot.png"}) {
+    SCOPED_TRACE(suffix);
+    const std::string plain = Bytes(folder_ / ("plain" + std::string(suffix)));
+    EXPECT_TRUE(Bytes(folder_ / ("grey" + std::string(suffix))) == plain);
+    if (std::string(suffix) != "-dopplergram-plot.png") {
+      EXPECT_TRUE(Bytes(folder_ / ("viridis" + std::string(suffix))) == plain);
+    }
+  }
+
+  const DopplergramPlotLayout l = GetDopplergramPlotLayout(font_.TextHeight());
+  const auto check = [&](const QImage& coloured, const QImage& grey) {
+    ASSERT_EQ(coloured.size(), grey.size());
+    const QRect levels(l.image_left, l.image_top, 792, 205);
+    const QRect bar(l.bar_left, l.image_top, l.bar_width, 205);
+    for (int y = 0; y < grey.height(); ++y) {
+      for (int x = 0; x < grey.width(); ++x) {
+        const QPoint p(x, y);
+        const Rgb want = levels.contains(p) || bar.contains(p)
+                             ? ColourMapColour(ColourMap::Viridis, 255 - qGray(grey.pixel(p)))
+                             : Rgb(grey.pixel(p) & 0xFFFFFF);
+        ASSERT_EQ(Rgb(coloured.pixel(p) & 0xFFFFFF), want) << x << "," << y;
+      }
+    }
+  };
+  check(QImage((folder_ / "viridis-dopplergram-plot.png").c_str()),
+        QImage((folder_ / "plain-dopplergram-plot.png").c_str()));
+  // The tone's strongest rows at viridis' yellow end, the empty ones at its
+  // dark end.
+  const QImage coloured((folder_ / "viridis-dopplergram-plot.png").c_str());
+  EXPECT_EQ(coloured.pixel(l.bar_left + 5, l.image_top) & 0xFFFFFF, 0xFDE725u);
+  EXPECT_EQ(coloured.pixel(l.bar_left + 5, l.image_top + 204) & 0xFFFFFF, 0x440154u);
+  // The auto-saved plot, of the same columns, alike.
+  check(QImage((folder_ / "auto" / "20261217-070000-plot.png").c_str()),
+        QImage((folder_ / "auto-grey" / "20261217-070000-plot.png").c_str()));
+}
+
 }  // namespace

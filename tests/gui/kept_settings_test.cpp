@@ -26,6 +26,11 @@ KeptSettings Everything() {
   kept.autosave_png = true;
   kept.peak_log = "";
   kept.utc = true;
+  kept.double_size = true;
+  kept.palette = ColourMap::Cividis;
+  kept.contrast = false;
+  kept.contrast_black_db = -100;
+  kept.contrast_range_db = 120;
   return kept;
 }
 
@@ -39,6 +44,11 @@ void ExpectSame(const KeptSettings& got, const KeptSettings& want) {
   EXPECT_EQ(got.autosave_png, want.autosave_png);
   EXPECT_EQ(got.peak_log, want.peak_log);
   EXPECT_EQ(got.utc, want.utc);
+  EXPECT_EQ(got.double_size, want.double_size);
+  EXPECT_EQ(got.palette, want.palette);
+  EXPECT_EQ(got.contrast, want.contrast);
+  EXPECT_EQ(got.contrast_black_db, want.contrast_black_db);
+  EXPECT_EQ(got.contrast_range_db, want.contrast_range_db);
 }
 
 // The remarks as "line: text", a skipped line marked with a "!".
@@ -85,6 +95,13 @@ TEST(KeptSettings, EachBadLineIsSkippedAndTheOthersTaken) {
       {"meteor_threshold=0.5", "meteor_threshold: meteor threshold 0.5 dB is out of range (1 to 60 dB)"},
       {"meteor_band=1050:950", "meteor_band: meteor band 1050:950 must have LOW below HIGH"},
       {"meteor_gap=soon", "meteor_gap must be a number in seconds, not 'soon'"},
+      {"double_size=2", "double_size must be yes or no"},
+      {"palette=jet", "palette must be grey, viridis, magma or cividis"},
+      {"palette=Viridis", "palette must be grey, viridis, magma or cividis"},
+      {"contrast=yes", "contrast must be on or off"},
+      {"contrast_black_db=201", "contrast_black_db must be a whole number of dB from -100 to 200"},
+      {"contrast_black_db=40.5", "contrast_black_db must be a whole number of dB from -100 to 200"},
+      {"contrast_range_db=2", "contrast_range_db must be a whole number of dB from 3 to 120"},
       {"title=a\\qb", "title has a broken \\ escape or a NUL byte"},
       {"title=ends\\", "title has a broken \\ escape or a NUL byte"},
       {"title=a\0b"s, "title has a broken \\ escape or a NUL byte"},

@@ -210,6 +210,16 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
       {"intervalLabel", {72, 114, 209, 16}, nullptr, ""},
       {"intervalSpin", {290, 109, 20, 25}, nullptr, ""},
       {"levelGauge", {40, 61, 80, 40}, nullptr, ""},
+      {"contrastCheck",
+       {8, 144, 78, 17},
+       "Contrast",
+       "Draw the dopplergram's greys over the levels chosen here"},
+      {"contrastBlackSpin", {88, 142, 66, 22}, nullptr, "The level drawn black"},
+      {"contrastRangeSpin", {156, 142, 66, 22}, nullptr, "The levels from white to black"},
+      {"contrastAutoButton",
+       {226, 141, 50, 24},
+       "Auto",
+       "White at the noise floor and black at the strongest levels of the columns shown"},
       {"spectrumPicture", {335, 0, 205, 166}, nullptr, "Click to Set CentreFreq"},
       {"freezeCheck", {540, 67, 71, 17}, "Freeze", ""},
       {"peakBox", {642, 0, 82, 97}, nullptr, ""},
@@ -276,7 +286,8 @@ TEST_F(WindowTest, MenuHasItsCommandsInOrder) {
   EXPECT_FALSE(ui().logPeaksAction->isChecked());
   EXPECT_EQ(items(window_->menuBar()->actions()[1]),
             QStringList({"&Undo Retune", "Copy &Spectrum", "Copy &Dopplergram"}));
-  EXPECT_EQ(items(window_->menuBar()->actions()[2]), QStringList({"&Doppler Window"}));
+  EXPECT_EQ(items(window_->menuBar()->actions()[2]),
+            QStringList({"&Doppler Window", "Double &Size", "Plot &Colours"}));
 }
 
 }  // namespace
