@@ -40,6 +40,19 @@ Rendering (--render INPUT --out PREFIX):
   --jobs N               threads, 1 to 256 (default: the cores); same output
   --quiet                no progress line and no end line
   --summary              the end line also where standard error is no terminal
+The dopplergram is the whole recording (past 16000 columns a series -001,
+-002, ...). PREFIX-peaks.csv and --log have a row per column:
+  time, utc_time         the tick that drew it (local, UTC): the END of the
+                         samples its spectrum analysed
+  peak_hz, peak_db       the strongest bin: its centre, two decimals (in the
+                         narrow widths fine_peak_hz is the refined value, four)
+  centre_hz, scan_width_hz, fine_peak_hz, noise_floor_db
+                         the tuning, the refined peak, the median bin level;
+                         -9990.00 dB: no power (silence, or no history yet)
+  mid_utc_time           the UTC time of the MIDDLE of the analysed samples:
+                         fit frequencies against it, not against time
+  snr_db                 peak_db - noise_floor_db; empty for silence
+  warm_up                1 while the spectrum reaches before the first sample
 
 Stations and unattended runs (the window and --headless):
   --headless             no window and no display
