@@ -164,8 +164,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     char32_t code = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       code = kEnter;
-    } else if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-      // Shortcuts and menu mnemonics, which type nothing.
+    } else if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+      // A mnemonic or shortcut that matched never gets here; an Alt key that
+      // matched none (the window not active, a letter no menu has) types
+      // nothing either, as the line edit would otherwise take its letter.
+      return true;
+    } else if (key->modifiers() & Qt::ControlModifier) {
+      // The edit box's own shortcuts: copy, paste, select all.
       return false;
     } else if (!key->text().isEmpty()) {
       code = key->text().toUcs4().front();

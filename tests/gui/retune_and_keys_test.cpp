@@ -117,6 +117,10 @@ TEST_F(RetuneAndKeysTest, KeysReachTheirCommands) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->isVisible());
   file->close();
+
+  // An Alt letter that no menu or shortcut takes types nothing either.
+  QTest::keyClick(ui().centreFrequencyEdit, Qt::Key_Q, Qt::AltModifier);
+  EXPECT_EQ(CentreText(), "1600.00");
 }
 
 }  // namespace
