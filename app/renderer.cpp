@@ -388,7 +388,8 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (!log.Close(error)) return fail(error);
   if (meteors.watch) {
     meteors.watch->Finish();
-    if (!meteors.log->Flush()) return fail(WriteFailure(outputs.MeteorLogPath(), outputs.MeteorLog()->Error()));
+    if (!meteors.log->Flush())
+      return fail(WriteFailure(outputs.MeteorLogPath(), outputs.MeteorLog()->Error()));
   }
   if (auto failure = outputs.Commit()) return fail(*failure);
   if (meteors.watch) {

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "display/clock.h"
 #include "display/monthly_counts_files.h"
 
 LiveMeteors::LiveMeteors(const MeteorSettings& settings, StationSettings station,
@@ -21,10 +20,10 @@ void LiveMeteors::SetEventLog(std::unique_ptr<MeteorEventLog> log) {
 void LiveMeteors::TickSpectrum(const Receiver& receiver, int transform_length,
                                const LocalTime& time) {
   watch_.TickSpectrum(receiver, transform_length, time);
-  last_ms_ = WallMilliseconds(ToUtc(time));
-  while (!recent_.empty() && recent_.front().start_ms < last_ms_ - kMillisecondsPerHour)
+  const std::int64_t now_ms = watch_.LastTickMs();
+  while (!recent_.empty() && recent_.front().start_ms < now_ms - kMillisecondsPerHour)
     recent_.pop_front();
-  const std::int64_t hour = HourOfMilliseconds(last_ms_);
+  const std::int64_t hour = watch_.CurrentHour();
   if (any_tick_ && hour != hour_) WriteCounts(hour_, hour, false);
   hour_ = hour;
   any_tick_ = true;

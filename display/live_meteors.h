@@ -73,6 +73,5 @@ class LiveMeteors final : public TickSpectrumSink, private MeteorEventSink {
   std::function<void(const MeteorEvent&)> event_;
   bool any_tick_ = false;
   std::int64_t hour_ = 0;
-  std::int64_t last_ms_ = 0;
   bool output_failed_ = false;
 };

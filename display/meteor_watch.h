@@ -29,7 +29,9 @@ class MeteorWatch final : public TickSpectrumSink, private MeteorEventSink {
   // Meteors counted in the hour of the last tick, and in the hour before.
   int ThisHour() const;
   int LastHour() const;
-  // The hour of the last tick, as HourOfMilliseconds numbers it.
+  // The last tick's UTC time in milliseconds since 1970, and its hour as
+  // HourOfMilliseconds numbers it.
+  std::int64_t LastTickMs() const { return last_ms_; }
   std::int64_t CurrentHour() const { return HourOfMilliseconds(last_ms_); }
   std::int64_t Events() const { return events_seen_; }
 

@@ -9,13 +9,11 @@
 #include <sys/stat.h>
 
 #include <QImage>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/meteor_event.h"
@@ -158,11 +156,9 @@ TEST_F(HeadlessMeteors, TheCountsAreRewrittenAndHandedToOnSaveAsTheHourTurns) {
                                 Output("station.txt"), "--on-save", script}),
                    kEnvironment);
   ASSERT_NE(started.pid, 0);
-  // The limit only keeps a broken run from hanging the test.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!fs::exists(Output("handed.txt")) && !ProcessGone(started.pid) &&
-         std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The recording plays in real time: the hour turns 5 s in, the run would
+  // end after 240 s, so the first hand-over comes while it runs.
+  AwaitFileWhileRunning(Output("handed.txt"), started.pid);
   const bool running = !ProcessGone(started.pid);
   ::kill(started.pid, SIGTERM);
   const ProgramRun run = WaitProgram(started);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -24,4 +25,16 @@ inline bool AwaitProcessGone(pid_t pid, std::chrono::seconds limit = std::chrono
   while (!ProcessGone(pid) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return ProcessGone(pid);
+}
+
+// Polls until the file exists or the process is gone, whichever comes
+// first; the limit only keeps a broken case from hanging. True when the
+// file came.
+inline bool AwaitFileWhileRunning(const std::string& path, pid_t pid,
+                                  std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!std::filesystem::exists(path) && !ProcessGone(pid) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return std::filesystem::exists(path);
 }
