@@ -20,20 +20,22 @@ struct FixedCase {
 
 // Halves are rounded away from zero on the exact binary value: 0.125 is a
 // true tie (printf would give 0.12), while 0.005L and 999.995L lie a hair
-// below their decimals and round down.
+// below their decimals and round down. Rows this near a tie are written as
+// their exact 80-bit values: a decimal literal rounds differently where long
+// double is wider, and these rows are about the value, not the literal.
 const FixedCase kFixedCases[] = {
     {0.125L, 2, ".", "0.13"},
     {-0.125L, 2, ".", "-0.13"},
     {0.375L, 2, ".", "0.38"},
     {2.5L, 0, ".", "3"},
     {0.5L, 0, ".", "1"},
-    {0.005L, 2, ".", "0.00"},
-    {0.0050000000000000001L, 2, ".", "0.01"},
+    {0xa.3d70a3d70a3d70ap-11L, 2, ".", "0.00"},
+    {0xa.3d70a3d70a3d7f6p-11L, 2, ".", "0.01"},
     {0.004L, 2, ".", "0.00"},
     {-0.004L, 2, ".", "0.00"},
     {9.999L, 2, ".", "10.00"},
-    {999.995L, 2, ".", "999.99"},
-    {999.9950000000001L, 2, ".", "1000.00"},
+    {0xf.9ffae147ae147aep+6L, 2, ".", "999.99"},
+    {0xf.9ffae147ae14eb8p+6L, 2, ".", "1000.00"},
     {1600, 2, ".", "1600.00"},
     {3193.75L, 2, ".", "3193.75"},
     {-9990, 2, ".", "-9990.00"},
@@ -44,8 +46,8 @@ const FixedCase kFixedCases[] = {
     {65.536L / 60, 2, ".", "1.09"},
     {1310.72L / 60, 2, ".", "21.85"},
     {12345678901234.5L, 1, ".", "12345678901234.5"},
-    {3.027911142612805L, 14, ".", "3.02791114261280"},
-    {2186.695504819715L, 11, ".", "2186.69550481972"},
+    {0xc.1c94bd12dd2c57bp-2L, 14, ".", "3.02791114261280"},
+    {0x8.8ab20c9a96e2e4ap+8L, 11, ".", "2186.69550481972"},
 };
 
 TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
@@ -140,17 +142,19 @@ const GeneralCase kGeneralCases[] = {
     {9999999999999995.0L, ".", "1E16"},
     // Near-ties in the 16th digit, whose 24-digit form reads 5 and zeros there:
     // only the exact binary value tells which way they go. The first five lie
-    // a hair below the half (3.027911142612805L is 3.02791114261280499999999527),
-    // the next three a hair above (2186.695504819715L is
-    // 2186.69550481971500000000219), the last three are exact halves.
-    {3.027911142612805L, ".", "3.0279111426128"},
-    {7.189987645665725L, ".", "7.18998764566572"},
-    {3143.302635260465L, ".", "3143.30263526046"},
-    {121490447.9325245L, ".", "121490447.932524"},
-    {0.0001051616570010735L, ".", "0.000105161657001073"},
-    {2186.695504819715L, ".", "2186.69550481972"},
-    {0.8807944514794645L, ".", "0.880794451479465"},
-    {121844399.5049755L, ".", "121844399.504976"},
+    // a hair below the half (the first is 3.027911142612805, held as
+    // 3.02791114261280499999999527), the next three a hair above (the first is
+    // 2186.695504819715, held as 2186.69550481971500000000219), the last three
+    // are exact halves. They are written as their exact 80-bit values: a
+    // decimal literal rounds differently where long double is wider.
+    {0xc.1c94bd12dd2c57bp-2L, ".", "3.0279111426128"},
+    {0xe.61460f898e809e1p-1L, ".", "7.18998764566572"},
+    {0xc.474d79812250493p+8L, ".", "3143.30263526046"},
+    {0xe.7b981fdd73d9ec7p+23L, ".", "121490447.932524"},
+    {0xd.c8a3c156765a543p-17L, ".", "0.000105161657001073"},
+    {0x8.8ab20c9a96e2e4ap+8L, ".", "2186.69550481972"},
+    {0xe.17bbec39a414bddp-4L, ".", "0.880794451479465"},
+    {0xe.86655f028c26139p+23L, ".", "121844399.504976"},
     {682885470.5703125L, ".", "682885470.570313"},
     {-682885470.5703125L, ".", "-682885470.570313"},
     {123456789012344.5L, ".", "123456789012345"},

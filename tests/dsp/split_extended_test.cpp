@@ -5,6 +5,14 @@
 #include <cmath>
 #include <random>
 
+// Only a pair of doubles has a high part; a value kept whole has none to check.
+template <typename Held>
+void ExpectHighPartIsTheRoundedValue(const Held& held, Extended value) {
+  if constexpr (requires { held.hi; }) {
+    EXPECT_EQ(held.hi, static_cast<double>(value)) << "the high part is the rounded value";
+  }
+}
+
 // Every value a ring can hold must come back from its pair to the last bit:
 // the filter sums read nothing else.
 TEST(SplitExtendedTest, GivesBackEveryValueToTheBit) {
@@ -29,7 +37,7 @@ TEST(SplitExtendedTest, GivesBackEveryValueToTheBit) {
   for (const Extended value : cases) {
     const SplitExtended pair = value;
     EXPECT_EQ(Extended(pair), value) << static_cast<double>(value);
-    EXPECT_EQ(pair.hi, static_cast<double>(value)) << "the high part is the rounded value";
+    ExpectHighPartIsTheRoundedValue(pair, value);
   }
 }
 
