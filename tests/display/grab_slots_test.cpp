@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/grab_slot.h"
@@ -153,6 +156,46 @@ TEST_F(GrabSlotsTest, LatestHoldsTheNewestPictureAndItsPlot) {
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
   };
   EXPECT_EQ(rgb((folder_ / "latest-plot.bmp").string()), rgb(auto_save_->LastPlotFile()));
+}
+
+// A reader polling the latest name while slot after slot is saved only ever
+// reads one of the pictures, whole: the hard link, and with a name of the
+// other form the converted copy, are renamed into place.
+TEST_F(GrabSlotsTest, APollingReaderNeverSeesAPartialLatestPicture) {
+  for (const char* latest : {"latest.bmp", "latest.png"}) {
+    SCOPED_TRACE(latest);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    auto_save_ = std::make_unique<AutoSave>(folder_.string(), false, rx_, view_, window_, locale_);
+    auto_save_->SetGrabs({1, latest, 0});
+    std::atomic<bool> done{false};
+    std::vector<std::string> seen;
+    std::thread reader([&] {
+      while (!done) {
+        std::string bytes = Bytes(folder_ / latest);
+        if (!bytes.empty() && (seen.empty() || seen.back() != bytes)) seen.push_back(bytes);
+      }
+    });
+    for (int n = 0; n < 30 * 6; ++n) DrawColumnAt(n, Plus(At(7, 0), n * 10'000LL));
+    ASSERT_FALSE(auto_save_->Finish("Series"));
+    done = true;
+    reader.join();
+    std::vector<QImage> pictures;
+    for (const auto& file : Files()) {
+      if (file.filename().string().rfind("latest", 0) != 0)
+        pictures.push_back(
+            QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32));
+    }
+    ASSERT_EQ(pictures.size(), 30u);
+    for (const std::string& bytes : seen) {
+      QImage image;
+      ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                     int(bytes.size())));
+      EXPECT_NE(std::find(pictures.begin(), pictures.end(),
+                          image.convertToFormat(QImage::Format_RGB32)),
+                pictures.end());
+    }
+  }
 }
 
 // A steady tone 6 dB under what one slot shows stands out of the mean of 8:
