@@ -25,6 +25,7 @@
 #include "audio/replay_backend.h"
 #include "display/capture_clock.h"
 #include "display/message_prefix.h"
+#include "display/output_failures.h"
 #include "display/qt_locale_texts.h"
 #include "display/status_texts.h"
 #include "display/system_clock.h"
@@ -96,41 +97,6 @@ std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
   if (meteors) line += ", echoes this hour " + std::to_string(meteors->Watch().ThisHour());
   return line;
 }
-
-// Outputs that could not be written: the first after a good spell told at
-// once, the rest counted and told once a minute.
-class OutputFailures {
- public:
-  explicit OutputFailures(std::ostream& err) : err_(err) {}
-  void Failed(const std::string& text) {
-    if (!failing_) err_ << kMessagePrefix << text << "\n";
-    else {
-      ++count_;
-      last_ = text;
-    }
-    failing_ = true;
-  }
-  void Written() {
-    if (!failing_) return;
-    TellCount();
-    failing_ = false;
-    err_ << kMessagePrefix << "pictures are written again\n";
-  }
-  // Tells the failures since the last time; true when there were any.
-  bool TellCount() {
-    if (count_ == 0) return failing_;
-    err_ << kMessagePrefix << count_ << " more outputs could not be written in the last minute ("
-         << last_ << "); the capture goes on\n";
-    count_ = 0;
-    return true;
-  }
-
- private:
-  std::ostream& err_;
-  bool failing_ = false;
-  long long count_ = 0;
-  std::string last_;
-};
 
 std::string Seconds(SteadyTime from, SteadyTime to) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(to - from).count());

@@ -75,7 +75,8 @@ Stations and unattended runs (the window and --headless):
                          day (UTC with --utc, else local), each with its header
   --keep-days N          remove this program's pictures, plots and daily logs
                          in DIR older than N days, checked once an hour
-  --keep-free MB         and the oldest of them while DIR's disk has less free
+  --keep-free MB         also the oldest of them while DIR's disk has under
+                         MB megabytes free
   --on-save COMMAND      run COMMAND (no shell) on each auto-saved picture
   --on-save-timeout S    stop an --on-save command after S s (default 300)
 

@@ -121,7 +121,7 @@ std::optional<std::string> AutoSave::Write(std::string_view title, bool ends_slo
   // name: a clock set back (or the hour repeated at the end of summer time)
   // must not overwrite an earlier picture of the series, and whatever else
   // stands under a name, a link too, is left as it is. A name whose plot's
-  // name is taken is passed over, so that the two keep one stem.
+  // or stack's name is taken is passed over, so that they keep one stem.
   const auto write_new = [&](const IndexedBitmap& picture, const std::string& name) {
     std::string bytes;
     if (std::optional<std::string> failure = EncodePictureFile(picture, name, bytes))
@@ -130,7 +130,10 @@ std::optional<std::string> AutoSave::Write(std::string_view title, bool ends_slo
     file.Write(bytes);
     for (int n = 2;; ++n) {
       std::error_code error;
-      if (!plots_ || !fs::exists(fs::symlink_status(taken_stem + kPlotSuffix, error))) {
+      const auto free = [&](const char* suffix) {
+        return !fs::exists(fs::symlink_status(taken_stem + suffix, error));
+      };
+      if ((!plots_ || free(kPlotSuffix)) && (!stack_ || free(kStackSuffix))) {
         if (file.TakeName(path)) break;
         if (file.Error() != 0) return std::optional<std::string>(WriteFailure(path, file.Error()));
       }
@@ -181,7 +184,8 @@ std::optional<std::string> AutoSave::WriteStack(const ColumnSettings& settings,
   const GrabSlot span{stacked_slots_.front().start_ms,
                       slot_.start_ms + slot_.length_ms - stacked_slots_.front().start_ms};
   DopplergramView::Annotate(
-      mean, "Mean of " + std::to_string(stack_->Slots()) + " slots: " +
+      mean, "Mean of " + std::to_string(stack_->Slots()) +
+                (stack_->Slots() == 1 ? " slot: " : " slots: ") +
                 SlotAnnotation(locale_, span, false, settings, title));
   const std::string path = stem + kStackSuffix;
   if (std::optional<std::string> failure = WritePlot(mean, path)) return failure;

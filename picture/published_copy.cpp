@@ -36,7 +36,8 @@ int LinkBeside(const fs::path& source, const fs::path& target, fs::path& linked)
 
 std::optional<std::string> PublishCopy(const std::string& source, const std::string& target) {
   fs::path linked;
-  if (LinkBeside(source, target, linked) == 0) {
+  const int link_error = LinkBeside(source, target, linked);
+  if (link_error == 0) {
     if (::rename(linked.c_str(), target.c_str()) == 0) return std::nullopt;
     const int error = errno;
     ::unlink(linked.c_str());
@@ -44,8 +45,9 @@ std::optional<std::string> PublishCopy(const std::string& source, const std::str
   }
   // No hard links here (another file system, or one without them): a copy.
   std::ifstream in(source, std::ios::binary);
+  if (!in) return WriteFailure(target, link_error);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) return WriteFailure(target, EIO);
+  if (in.bad()) return WriteFailure(target, EIO);
   if (const int error = ReplaceFile(target, bytes); error != 0) return WriteFailure(target, error);
   return std::nullopt;
 }
