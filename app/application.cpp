@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "app/centre_note.h"
@@ -21,6 +23,7 @@
 #include "app/on_save_command.h"
 #include "app/start_state.h"
 #include "app/toolkit_notes.h"
+#include "app/unattended_options.h"
 #include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
@@ -97,7 +100,7 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
     auto log = std::make_unique<PeakLog>();
     log->SetReferenceColumns(command.reference_hz.has_value());
     std::string error;
-    if (!log->Append(start.peak_log, error) || !log->Failure().empty()) {
+    if (!log->Start(start.peak_log, error) || !log->Failure().empty()) {
       std::cerr << kMessagePrefix
                 << "the kept peak log: " << (error.empty() ? log->Failure() : error)
                 << "; peak logging is off\n";
@@ -197,7 +200,7 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
   if (options.log_file.empty()) return true;
   auto opened = std::make_unique<PeakLog>();
   opened->SetReferenceColumns(options.reference_columns);
-  if (!opened->Append(options.log_file, error)) {
+  if (!opened->Start(options.log_file, error)) {
     error = "--log: " + error;
     return false;
   }
@@ -313,9 +316,24 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.setPlotColours(start.palette);
     if (const std::optional<std::string> note = CentreMovedNote(command, window.receiver()))
       std::cerr << kMessagePrefix << *note << '\n';
+    window.setAutoSaveGrabs(GrabsOf(command.unattended));
     if (!options.autosave_dir.empty())
       window.startAutoSave(options.autosave_dir, options.autosave_png, options.plots);
     if (peak_log) window.setPeakLog(std::move(peak_log), options.log_file);
+    // --keep-days, --keep-free: the folder of --autosave tidied as a
+    // headless station's is, each removal told on standard error.
+    std::shared_ptr<OutputPruner> pruner = PrunerOf(
+        command.unattended, options.autosave_dir, {options.log_file, command.meteor.log_file});
+    if (pruner) {
+      const auto tidy = [pruner] {
+        if (const std::optional<std::string> line = pruner->Tidy())
+          std::cerr << kMessagePrefix << *line << '\n';
+      };
+      auto* tidy_timer = new QTimer(&window);
+      QObject::connect(tidy_timer, &QTimer::timeout, tidy);
+      tidy_timer->start(kTidyPeriod);
+      tidy();
+    }
     StartKeptSwitches(command, start, window);
     auto* counter = new WindowMeteors(window, std::move(meteors),
                                       command.meteor.on || kept_before.meteors.value_or(false));

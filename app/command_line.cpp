@@ -285,6 +285,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         throw Refusal(refusal);
     });
   }
+  for (const std::string_view name : kUnattendedValueOptions) {
+    value(std::string(name), [&c, name](const std::string& v) {
+      if (std::string refusal = SetUnattendedOption(c.unattended, name, v); !refusal.empty())
+        throw Refusal(refusal);
+    });
+  }
 
   bool help = false;
   bool version = false;
@@ -390,6 +396,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (c.plots && c.action != CommandLine::Action::Render && c.autosave_dir.empty()) {
     error = "--plots goes with --render or --autosave DIR";
+    return std::nullopt;
+  }
+  if (std::string problem = UnattendedOptionsProblem(
+          c.unattended, !c.autosave_dir.empty(), c.action == CommandLine::Action::Window);
+      !problem.empty()) {
+    error = problem;
     return std::nullopt;
   }
   if (std::string problem = MeteorOptionsProblem(c.meteor); !problem.empty()) {

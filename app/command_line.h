@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/meteor_options.h"
+#include "app/unattended_options.h"
 #include "display/clock.h"
 #include "dsp/extended.h"
 #include "dsp/reference_receiver.h"
@@ -67,6 +68,8 @@ struct CommandLine {
 
   // --meteors and its settings: the echo counter.
   MeteorOptions meteor;
+  // --grab-minutes, --latest, --stack, --keep-days, --keep-free.
+  UnattendedOptions unattended;
 };
 
 // Parses the arguments after the program name. On a bad command line returns

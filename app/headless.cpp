@@ -18,12 +18,14 @@
 #include "app/reopen_schedule.h"
 #include "app/start_moment.h"
 #include "app/start_state.h"
+#include "app/unattended_options.h"
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
 #include "audio/demo_backend.h"
 #include "audio/replay_backend.h"
 #include "display/capture_clock.h"
 #include "display/message_prefix.h"
+#include "display/output_failures.h"
 #include "display/qt_locale_texts.h"
 #include "display/status_texts.h"
 #include "display/system_clock.h"
@@ -176,18 +178,32 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     display.SetReference(*reference);
   if (start.title) display.SetTitle(*start.title);
   if (!c.autosave_dir.empty())
-    display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc, start.palette);
+    display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc, start.palette,
+                          GrabsOf(c.unattended));
   display.SetPeakLog(std::move(peak_log));
-  display.SetFailureAction(
-      [&err](const std::string& text) { err << kMessagePrefix << text << "\n"; });
+  // A full disk must not fill the journal: the first failure is told at
+  // once, those after it once a minute, and the capture goes on; the next
+  // picture written says that writing works again.
+  OutputFailures failures(err);
+  const std::unique_ptr<OutputPruner> pruner =
+      PrunerOf(c.unattended, c.autosave_dir, {c.log_file, c.meteor.log_file});
+  const auto tidy = [&] {
+    if (!pruner) return;
+    if (const std::optional<std::string> line = pruner->Tidy())
+      err << kMessagePrefix << *line << "\n";
+  };
+  display.SetFailureAction([&failures](const std::string& text) { failures.Failed(text); });
   std::unique_ptr<OnSaveCommand> on_save;
   if (!c.on_save.empty()) {
     on_save = std::make_unique<OnSaveCommand>(
         SplitWords(c.on_save), err,
         std::chrono::seconds(c.on_save_timeout.value_or(kDefaultOnSaveTimeoutSeconds)));
-    display.SetPictureSavedAction(
-        [&on_save](const std::string& path, const std::string& plot) { on_save->Run(path, plot); });
   }
+  display.SetPictureSavedAction(
+      [&on_save, &failures](const std::string& path, const std::string& plot) {
+        failures.Written();
+        if (on_save) on_save->Run(path, plot);
+      });
   if (meteors) {
     meteors->SetReportAction(
         [&err](const std::string& text) { err << kMessagePrefix << text << "\n"; });
@@ -276,8 +292,14 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   QTimer status_timer;
   QObject::connect(&status_timer, &QTimer::timeout, [&] {
     err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
+    // Outputs lost for want of room: make some, if allowed to.
+    if (failures.TellCount()) tidy();
   });
   status_timer.start(std::chrono::minutes(1));
+  QTimer tidy_timer;
+  QObject::connect(&tidy_timer, &QTimer::timeout, tidy);
+  tidy_timer.start(kTidyPeriod);
+  tidy();
 
   QTimer end_timer;
   end_timer.setSingleShot(true);

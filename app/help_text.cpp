@@ -62,7 +62,21 @@ Stations and unattended runs (the window and --headless):
   --autosave DIR         (also --render) save the dopplergram every 792
                          columns as DIR/YYYYMMDD-HHMMSS.bmp
   --png                  auto-saved pictures as PNG instead of BMP
-  --log FILE             add a row per column to FILE, as PREFIX-peaks.csv
+  --grab-minutes N       (also --render) a picture per N minutes of the
+                         clock (N from 1 to 1440, dividing 1440: 5, 10, 15,
+                         30, 60, 90, ...) as DIR/YYYYMMDD-HHMM.bmp, named by
+                         its slot's start; the first and last partial
+  --latest NAME          after each picture, NAME (.png or .bmp, in DIR unless
+                         absolute) replaced by it whole; NAME-plot, NAME-stack
+  --stack N              with --grab-minutes: also STEM-stack.png, the mean of
+                         the last N (2 to 288) slots' pictures in levels
+  --log FILE             add a row per column to FILE, as PREFIX-peaks.csv;
+                         %Y %m %d in its name (peaks-%Y%m%d.csv): a file per
+                         day (UTC with --utc, else local), each with its header
+  --keep-days N          remove this program's pictures, plots and daily logs
+                         in DIR older than N days, checked once an hour
+  --keep-free MB         also the oldest of them while DIR's disk has under
+                         MB megabytes free
   --on-save COMMAND      run COMMAND (no shell) on each auto-saved picture
   --on-save-timeout S    stop an --on-save command after S s (default 300)
 
@@ -89,7 +103,8 @@ Meteor echoes (METEORS), for the window, headless runs and renders:
   --meteor-gap S           parts this close are one echo (0.5)
   --meteor-longest S       longer is kind long, not counted (60)
   --meteor-dead-time S     after a counted echo, none counted (0)
-  --meteor-log FILE        (window, headless) the event log, rows added;
+  --meteor-log FILE        (window, headless) the event log, rows added; with
+                           %Y %m %d a file per UTC day of the events' starts;
                            a render writes PREFIX-meteors.csv
   --meteor-counts DIR      the monthly counts file CODE_MMYYYYrmob.TXT and its
                            chart CODE_MMYYYY.png (default: beside the log),

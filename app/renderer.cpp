@@ -257,6 +257,7 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
     auto_save = std::make_unique<AutoSave>(c.autosave_dir, c.autosave_png, receiver, dopplergram,
                                            window, locale);
     if (c.plots) auto_save->WritePlots(c.utc, c.palette.value_or(ColourMap::Grey));
+    auto_save->SetGrabs(GrabsOf(c.unattended));
   }
   if (c.plots) window.KeepPoints(c.utc, c.min_snr_db);
   std::optional<ReferenceReceiver> reference;

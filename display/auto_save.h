@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +8,9 @@
 #include "display/clock.h"
 #include "display/display_window.h"
 #include "display/dopplergram_view.h"
+#include "display/grab_slot.h"
 #include "display/locale_texts.h"
+#include "display/slot_stack.h"
 #include "picture/colour_map.h"
 
 // Auto-save: a series of dopplergram pictures in which every column drawn
@@ -18,6 +21,24 @@
 // folder as YYYYMMDD-HHMMSS.bmp (or .png), named by the time of its first
 // column. Its annotation states the span it covers and the settings all its
 // columns were drawn with.
+//
+// With grabs on the clock (GrabOptions::minutes), a picture is cut wherever
+// the columns' time enters another slot of that many minutes instead, and is
+// named by its slot's start, YYYYMMDD-HHMM; its annotation gives the slot's
+// span and says "(partial)" when it holds only part of it: the first slot of
+// a run, the last, and a slot cut by a change of settings or continued past
+// 792 columns (then under the next free name, YYYYMMDD-HHMM-2).
+struct GrabOptions {
+  int minutes = 0;  // 0: every 792 columns as without grabs
+  // After each picture, a copy of it under this name (relative names in the
+  // folder), and of its plot and stack under the name with -plot and -stack
+  // before its extension; empty: none.
+  std::string latest;
+  // The mean of the last this many slots' pictures, STEM-stack.png, beside
+  // each slot's picture (SlotStack); below 2: none. Only with minutes.
+  int stack = 0;
+};
+
 class AutoSave {
  public:
   // The series draws the receiver's spectra as the shown view does, with the
@@ -32,6 +53,8 @@ class AutoSave {
   // stem being the picture's name without its extension; times in UTC when
   // utc is set, levels in colours.
   void WritePlots(bool utc, ColourMap colours = ColourMap::Grey);
+  // Before the first column.
+  void SetGrabs(GrabOptions options);
 
   // After the view has drawn a column at this time (from the same spectrum).
   // Writes a picture when it completes one, or first the one before when
@@ -71,8 +94,15 @@ class AutoSave {
     const DisplayWindow& main_;
   };
 
-  std::optional<std::string> Write(std::string_view title);
+  // ends_slot: the picture is cut because its slot is over.
+  std::optional<std::string> Write(std::string_view title, bool ends_slot = false);
   std::optional<std::string> WritePlot(const IndexedBitmap& plot, const std::string& path);
+  std::optional<std::string> WriteStack(const ColumnSettings& settings, const std::string& stem,
+                                        std::string_view title);
+  // The latest copy of a file just written, under the latest name with this
+  // suffix before its extension.
+  std::optional<std::string> Publish(const IndexedBitmap& picture, const std::string& file,
+                                     std::string_view suffix) const;
 
   std::string folder_;
   bool png_;
@@ -88,6 +118,12 @@ class AutoSave {
   DopplergramView view_;
   int pictures_written_ = 0;
   std::string last_file_;
+  GrabOptions grabs_;
+  GrabSlot slot_;              // the slot of the picture's columns
+  bool begins_slot_ = false;   // its first column opened the slot
+  bool next_begins_slot_ = false;
+  std::optional<SlotStack> stack_;
+  std::deque<GrabSlot> stacked_slots_;
 };
 
 // Why auto-save cannot write into folder (missing, not a folder, read-only);
@@ -96,6 +132,8 @@ std::optional<std::string> AutoSaveFolderProblem(const std::string& folder);
 
 // What follows a picture's stem in the name of its plot.
 inline constexpr const char* kPlotSuffix = "-plot.png";
+// And in the name of its slot stack.
+inline constexpr const char* kStackSuffix = "-stack.png";
 
 // "20261217-070000" for 2026-12-17 07:00:00.
 std::string AutoSaveName(const LocalTime& time);

@@ -189,10 +189,14 @@ std::optional<std::string> DopplergramView::Save(const std::string& path, std::s
 std::optional<std::string> DopplergramView::SaveAnnotated(const std::string& path,
                                                           std::string_view annotation,
                                                           const PictureWriter& write) {
-  picture_.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
-  picture_.TextOut(3, kAnnotationTop, annotation);
+  Annotate(picture_, annotation);
   window_.PicturesChanged(false, true);
   return write(picture_, path);
+}
+
+void DopplergramView::Annotate(IndexedBitmap& picture, std::string_view annotation) {
+  picture.FillRect(0, kAnnotationTop, kAnnotationRight, kAnnotationBottom);
+  picture.TextOut(3, kAnnotationTop, annotation);
 }
 
 bool DopplergramView::AcceptsTitleKey(std::string_view current_text, char32_t key) {

@@ -78,6 +78,10 @@ class DopplergramView {
                                                          std::string_view annotation,
                                                          const PictureWriter& write);
 
+  // Writes this annotation into a picture of the view's layout (a stack of
+  // auto-saved pictures).
+  static void Annotate(IndexedBitmap& picture, std::string_view annotation);
+
   // Whether a key with this character code may reach the title
   // box whose text is current_text; a refused key beeps.
   bool AcceptsTitleKey(std::string_view current_text, char32_t key);

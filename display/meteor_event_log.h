@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,7 +12,9 @@
 // the header checked, each row whole or not at all).
 class MeteorEventLog final : public MeteorEventSink {
  public:
-  // False with a one-line message when the file cannot be used.
+  // False with a one-line message when the file cannot be used. A name with
+  // %Y, %m or %d (DailyFileName) is a file for each UTC day, the day of the
+  // event's start, each opened with its header when its first event comes.
   bool Open(const std::string& path, std::string& error);
   // Heard when a row could not be written, once until one is written again:
   // a full disk must not fill the journal with a line per echo.
@@ -24,7 +27,12 @@ class MeteorEventLog final : public MeteorEventSink {
   long long RowsLost() const { return rows_lost_; }
 
  private:
+  bool OpenDay(std::int64_t start_ms);
+
   AppendedFile file_;
+  std::string pattern_;
+  std::int64_t day_ = -1;  // the UTC day of the open file, since 1970
+  std::string open_failure_;
   std::function<void(const std::string&)> failed_;
   bool failure_told_ = false;
   long long rows_lost_ = 0;

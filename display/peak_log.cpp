@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/daily_file_name.h"
 #include "display/display_tick.h"
 #include "display/spectrum_view.h"
 #include "dsp/number_text.h"
@@ -111,8 +112,36 @@ bool PeakLog::Flush() {
   return written;
 }
 
+bool PeakLog::Start(const std::string& name, std::string& error) {
+  if (!IsDailyPattern(name)) return Append(name, error);
+  if (std::optional<std::string> problem = DailyPatternProblem(name)) {
+    error = *problem;
+    return false;
+  }
+  SetDailyPattern(name);
+  return true;
+}
+
+void PeakLog::OpenDay(const LocalTime& time) {
+  if (file_.IsOpen()) file_.Close();
+  day_.reset();
+  open_failure_.clear();
+  layout_ = PeakLogLayout::Current;
+  std::string error;
+  if (!Append(DailyFileName(pattern_, time), error)) {
+    file_.Close();
+    open_failure_ = error;
+    return;
+  }
+  day_ = time;
+}
+
 bool PeakLog::Row(const PeakLogEntry& entry) {
-  if (!file_.IsOpen()) return false;
+  if (!pattern_.empty() && !(day_ && SameDay(*day_, entry.time))) OpenDay(entry.time);
+  if (!file_.IsOpen()) {
+    if (!pattern_.empty()) ++rows_lost_;
+    return false;
+  }
   const std::string row = PeakLogRow(entry, reference_columns_, layout_) + "\n";
   if (buffered_) {
     // The renderer's file is incomplete after a failure; it is not kept.

@@ -82,6 +82,17 @@ class PeakLog {
   // all. False with a one-line message when it cannot be used. A file begun
   // with the earlier header keeps its columns, and Notice() says so.
   bool Append(const std::string& path, std::string& error);
+  // Instead of Append: rows go to the file of their own day, the pattern's
+  // name for the row's time (DailyFileName), opened as Append opens a file
+  // when the day's first row comes, so that a new day starts a new file with
+  // its header and a day's rows are never split across two files. A day's
+  // file that cannot be opened loses its rows and is tried again with the
+  // next one.
+  void SetDailyPattern(std::string pattern) { pattern_ = std::move(pattern); }
+  // --log NAME: SetDailyPattern for a pattern whose folder takes files,
+  // else Append.
+  bool Start(const std::string& name, std::string& error);
+
   // A line for standard error about the file Append opened; empty if none.
   const std::string& Notice() const { return notice_; }
 
@@ -90,7 +101,9 @@ class PeakLog {
   // why, and the next row is tried as usual.
   bool Row(const PeakLogEntry& entry);
   // The latest failure, empty while all went well.
-  const std::string& Failure() const { return file_.Failure(); }
+  const std::string& Failure() const {
+    return open_failure_.empty() ? file_.Failure() : open_failure_;
+  }
   // Rows that could not be written.
   long long RowsLost() const { return rows_lost_; }
 
@@ -101,6 +114,7 @@ class PeakLog {
 
  private:
   bool Flush();
+  void OpenDay(const LocalTime& time);
 
   AppendedFile file_;
   // The renderer's rows wait here and go in large writes.
@@ -110,6 +124,9 @@ class PeakLog {
   std::string notice_;
   std::string buffer_;
   long long rows_lost_ = 0;
+  std::string pattern_;
+  std::optional<LocalTime> day_;
+  std::string open_failure_;
 };
 
 class Receiver;

@@ -22,9 +22,10 @@ WindowlessDisplay::~WindowlessDisplay() {
 }
 
 void WindowlessDisplay::StartAutoSave(const std::string& folder, bool png, bool plots, bool utc,
-                                      ColourMap colours) {
+                                      ColourMap colours, const GrabOptions& grabs) {
   auto_save_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
   if (plots) auto_save_->WritePlots(utc, colours);
+  auto_save_->SetGrabs(grabs);
 }
 
 void WindowlessDisplay::SetterText(SetterControl control, std::string_view text) {

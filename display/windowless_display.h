@@ -46,7 +46,7 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   // With plots, each picture's plot beside it, its times in UTC when utc,
   // its levels in colours.
   void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false,
-                     ColourMap colours = ColourMap::Grey);
+                     ColourMap colours = ColourMap::Grey, const GrabOptions& grabs = {});
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
   // Heard after each auto-saved picture, with its path and its plot's (empty
   // when no plot was written).

@@ -17,6 +17,7 @@
 
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
+#include "display/auto_save.h"
 #include "display/clock.h"
 #include "display/display_tick.h"
 #include "display/display_window.h"
@@ -33,7 +34,6 @@
 #include "gui/kept_settings.h"
 #include "gui/retune_history.h"
 
-class AutoSave;
 class CaptureClock;
 class DopplerWindow;
 class NeedleGauge;
@@ -114,6 +114,9 @@ class MainWindow : public QMainWindow,
   // once more when it stops; with plots, a plot beside each picture. Its menu
   // item is checked while it runs. The folder is not checked here.
   void startAutoSave(const std::string& folder, bool png, bool plots = false);
+  // Grabs on the clock, the latest copy and the stack for every auto-save
+  // series from now on, also one started from the menu.
+  void setAutoSaveGrabs(const GrabOptions& grabs) { autosaveGrabs_ = grabs; }
   // Writes the pending columns, if any, and ends the series.
   void stopAutoSave();
   // Adds a row to log, already opened at path, for each column drawn; none
@@ -411,6 +414,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<AutoSave> autoSave_;
   bool autosavePng_ = false;
   bool autosavePlots_ = false;
+  GrabOptions autosaveGrabs_;
   QString autosaveFolder_;
   // Until a picture is written again: a full disk fails every picture.
   bool autosaveFailureTold_ = false;

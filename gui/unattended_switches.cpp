@@ -46,6 +46,7 @@ void MainWindow::startAutoSave(const std::string& folder, bool png, bool plots) 
   autosaveFailureTold_ = false;
   autoSave_ = std::make_unique<AutoSave>(folder, png, receiver_, dopplergram_, *this, locale_);
   if (plots) autoSave_->WritePlots(utc_, plotColours_);
+  autoSave_->SetGrabs(autosaveGrabs_);
   ui_.autoSaveAction->setChecked(true);
   showUnattendedStatus();
 }

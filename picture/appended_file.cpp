@@ -102,6 +102,7 @@ bool AppendedFile::Open(const std::string& path, const std::string& header,
                         bool* took_earlier) {
   if (took_earlier != nullptr) *took_earlier = false;
   name_ = path;
+  failure_.clear();
   std::optional<std::string> refusal;
   fd_ = OpenToAppend(path, refusal);
   if (fd_ < 0) {

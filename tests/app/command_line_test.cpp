@@ -54,6 +54,11 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.reference_channel, want.reference_channel);
   EXPECT_EQ(got.reference_mode, want.reference_mode);
   EXPECT_EQ(got.reference_offset, want.reference_offset);
+  EXPECT_EQ(got.unattended.grab_minutes, want.unattended.grab_minutes);
+  EXPECT_EQ(got.unattended.latest, want.unattended.latest);
+  EXPECT_EQ(got.unattended.stack, want.unattended.stack);
+  EXPECT_EQ(got.unattended.keep_days, want.unattended.keep_days);
+  EXPECT_EQ(got.unattended.keep_free_mb, want.unattended.keep_free_mb);
   EXPECT_EQ(got.meteor.on, want.meteor.on);
   EXPECT_EQ(got.meteor.settings.band_low_hz, want.meteor.settings.band_low_hz);
   EXPECT_EQ(got.meteor.settings.band_high_hz, want.meteor.settings.band_high_hz);
@@ -306,6 +311,28 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.reference_hz = 1000;
          c.reference_mode = 0;
        }},
+      {{"--headless", "--autosave", "obs", "--grab-minutes", "90", "--latest", "web/Latest.PNG",
+        "--stack", "288"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.autosave_dir = "obs";
+         c.unattended.grab_minutes = 90;
+         c.unattended.latest = "web/Latest.PNG";
+         c.unattended.stack = 288;
+       }},
+      {{"--headless", "--autosave", "obs", "--keep-days", "1", "--keep-free", "500"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.autosave_dir = "obs";
+         c.unattended.keep_days = 1;
+         c.unattended.keep_free_mb = 500;
+       }},
+      // The window's auto-save may be started from its menu.
+      {{"--grab-minutes", "1440", "--latest", "/srv/www/latest.bmp"},
+       [](CommandLine& c) {
+         c.unattended.grab_minutes = 1440;
+         c.unattended.latest = "/srv/www/latest.bmp";
+       }},
       {{"--demo", "--mode", "9", "--centre", "1000", "--autosave", "obs", "--log", "p.csv", "--utc",
         "--duration", "60"},
        [](CommandLine& c) {
@@ -389,6 +416,29 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--render", "a.wav", "--out", "p", "--autosave", "obs", "--on-save", "up"},
        "--on-save is for the window and --headless; a render's pictures are all in DIR when it "
        "ends"},
+      // Grabs on the clock.
+      {{"--headless", "--log", "p.csv", "--grab-minutes", "10"},
+       "--grab-minutes goes with --autosave DIR"},
+      {{"--headless", "--log", "p.csv", "--latest", "latest.png"},
+       "--latest goes with --autosave DIR"},
+      {{"--autosave", "obs", "--stack", "4"}, "--stack goes with --grab-minutes N"},
+      {{"--autosave", "obs", "--grab-minutes", "7"},
+       "--grab-minutes must be a whole number of minutes from 1 to 1440 that divides a day "
+       "(1440), such as 5, 10, 15, 30, 60 or 90, not '7'"},
+      {{"--autosave", "obs", "--grab-minutes", "2880"},
+       "--grab-minutes must be a whole number of minutes from 1 to 1440 that divides a day "
+       "(1440), such as 5, 10, 15, 30, 60 or 90, not '2880'"},
+      {{"--autosave", "obs", "--latest", "latest.jpg"},
+       "--latest must name a .png or .bmp file, not 'latest.jpg'"},
+      {{"--autosave", "obs", "--latest", "web/"}, "--latest must name a .png or .bmp file, not 'web/'"},
+      {{"--autosave", "obs", "--grab-minutes", "10", "--stack", "1"},
+       "--stack must be a whole number of slots from 2 to 288, not '1'"},
+      {{"--headless", "--log", "p.csv", "--keep-days", "7"}, "--keep-days goes with --autosave DIR"},
+      {{"--keep-free", "100"}, "--keep-free goes with --autosave DIR"},
+      {{"--autosave", "obs", "--keep-days", "0"},
+       "--keep-days must be a whole number of days from 1 to 36500, not '0'"},
+      {{"--autosave", "obs", "--keep-free", "-5"},
+       "--keep-free must be a whole number of megabytes above 0, not '-5'"},
       {{"--on-save-timeout", "300"}, "--on-save-timeout goes with --on-save COMMAND"},
       {{"--on-save", "up", "--on-save-timeout", "0"},
        "--on-save-timeout must be a whole number of seconds from 1 to 86400, not '0'"},

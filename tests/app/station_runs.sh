@@ -102,6 +102,26 @@ done <"$folder/saved.txt"
 cmp -s "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected" || fail "headless changed VENNOS.INI"
 [ ! -e "$folder/vennoscope.conf" ] || fail "headless wrote kept settings"
 
+# Headless on the clock: pictures named by their minute's slot, the latest
+# one under a fixed name, the log in today's (UTC) file; the old picture of
+# the program goes, the foreign file and the link stay.
+rm -rf "$folder/grabs" && mkdir "$folder/grabs"
+touch -d '3 days ago' "$folder/grabs/20200101-0000.bmp" "$folder/grabs/notes.txt"
+ln -s notes.txt "$folder/grabs/20200101-0010.bmp"
+status=0
+timeout 120 "$program" --headless --autosave "$folder/grabs" --utc --grab-minutes 1 \
+  --latest latest.bmp --log "$folder/grabs/peaks-%Y%m%d.csv" --keep-days 1 \
+  --mode 9 --centre 1000 --interval 8 --duration 8 2>"$folder/errors" || status=$?
+[ "$status" -eq 0 ] || fail "--grab-minutes: exit status $status"
+newest=$(ls "$folder/grabs" | grep '^[0-9]\{8\}-[0-9]\{4\}\(-[0-9]*\)\?\.bmp$' | grep -v '^2020' | tail -1)
+[ -n "$newest" ] || fail "--grab-minutes: no picture named by its slot"
+cmp -s "$folder/grabs/latest.bmp" "$folder/grabs/$newest" || fail "--latest is not $newest"
+check_log "$folder/grabs/peaks-$(date -u +%Y%m%d).csv" 1000 10 "--log peaks-%Y%m%d.csv"
+[ ! -e "$folder/grabs/20200101-0000.bmp" ] && [ -f "$folder/grabs/notes.txt" ] &&
+  [ -L "$folder/grabs/20200101-0010.bmp" ] || fail "--keep-days removed the wrong files"
+grep -q "tidied .*removed 1 files older than 1 days" "$folder/errors" ||
+  fail "--keep-days: no line for the removal"
+
 # Headless, ended by SIGTERM once the log has rows; a failing --on-save is
 # told and harmless.
 rm -f "$folder/peaks.csv"
