@@ -41,6 +41,15 @@ void StreamRender::Feed(std::span<const std::int16_t> samples) {
   }
 }
 
+std::array<double, kDisplayBins> StreamRender::Frequencies() const {
+  std::array<double, kDisplayBins> frequencies{};
+  for (int i = 0; i < kDisplayBins; ++i) {
+    frequencies[std::size_t(i)] = static_cast<double>(
+        receiver_.CentreFreq() + Extended(i - kCentreIndex) * receiver_.OutputRate() / 256);
+  }
+  return frequencies;
+}
+
 std::vector<std::string> StreamRender::TakeRows() {
   return std::exchange(rows_, {});
 }

@@ -39,6 +39,9 @@ class StreamRender {
 
   void Feed(std::span<const std::int16_t> samples);
 
+  // The frequency in Hz of each displayed bin, as the receiver is tuned.
+  std::array<double, kDisplayBins> Frequencies() const;
+
   // The rows of the columns drawn since the last take, each without its
   // line end, and their levels in dB (kDisplayBins a row), rounded from the
   // extended values to doubles.
