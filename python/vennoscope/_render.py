@@ -1,6 +1,7 @@
 """vennoscope.render: the program's --render, its results in memory."""
 
 import datetime
+import errno
 import os
 import shutil
 import tempfile
@@ -66,7 +67,8 @@ def raise_failure(status, text, path):
     if status > 128:
         raise KeyboardInterrupt(message)
     if not os.path.lexists(path):
-        raise FileNotFoundError(2, message, path)
+        # The message names the file already.
+        raise FileNotFoundError(errno.ENOENT, message)
     if status == 2:
         raise ValueError(message)
     raise OSError(message)
