@@ -112,6 +112,8 @@ def render(path, mode=0, centre=1600.0, gain=0, interval=None, start=None, utc=T
         levels, frequencies = run(path, os.path.join(folder, "render"), options)
         files = {}
         for name in sorted(os.listdir(folder)):
+            if not name.startswith("render-"):
+                continue
             with open(os.path.join(folder, name), "rb") as file:
                 files[name[len("render"):]] = file.read()
     finally:

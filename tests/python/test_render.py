@@ -153,3 +153,17 @@ def test_twenty_renders_do_not_grow_the_process(recordings):
     # One render keeps about 5 MB (the levels alone 4.6 MB): a leak of it
     # each time would show as 100 MB.
     assert grown < 16 * 2**20, f"grew by {grown / 2**20:.1f} MB over 20 renders"
+
+
+def test_echo_counting_keeps_the_programs_event_log(program, recordings, tmp_path):
+    path, _ = recordings["two_minutes"]
+    with pytest.warns(RuntimeWarning, match="no station code"):
+        result = vennoscope.render(path, meteors=True, start=START)
+    done = run_program(program, "--render", str(path), "--out", str(tmp_path / "cli"),
+                       "--meteors", "--start", START, "--utc")
+    assert done.returncode == 0, done.stderr
+    result.save(str(tmp_path / "py"))
+    log = (tmp_path / "cli-meteors.csv").read_bytes()
+    assert (tmp_path / "py-meteors.csv").read_bytes() == log
+    assert len(result.meteors) == log.count(b"\n") - 1
+    assert str(result.meteors["start_utc"].dt.tz) == "UTC"
