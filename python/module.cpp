@@ -9,12 +9,14 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <clocale>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,65 @@ py::array_t<double> FrequencyArray(const StreamRender& stream) {
   return py::array_t<double>(py::ssize_t(frequencies.size()), frequencies.data());
 }
 
+// Each column's levels in dB, taken off the render's display thread: the
+// extended logarithms of 205 bins a column would otherwise lengthen its
+// serial part by a third in the widest mode. The sink copies the column
+// into a ring of slots made once; a thread of its own turns each into
+// doubles, in order. A full ring makes the render wait.
+class LevelsKeeper {
+ public:
+  LevelsKeeper() : slots_(kSlots), thread_([this] { Convert(); }) {}
+  ~LevelsKeeper() { Finish(); }
+  LevelsKeeper(const LevelsKeeper&) = delete;
+  LevelsKeeper& operator=(const LevelsKeeper&) = delete;
+
+  void Add(const SpectrumLevels& column) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ < kSlots; });
+    slots_[(first_ + queued_) % kSlots] = column;
+    ++queued_;
+    changed_.notify_all();
+  }
+  // Every column converted; the levels, columns x kDisplayBins.
+  std::vector<double> Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    return std::move(levels_);
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+
+  void Convert() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return queued_ > 0 || finished_; });
+      if (queued_ == 0) return;
+      const SpectrumLevels& column = slots_[first_];
+      lock.unlock();
+      for (int i = 0; i < kDisplayBins; ++i)
+        levels_.push_back(static_cast<double>(column.Level(i) * 10));
+      lock.lock();
+      first_ = (first_ + 1) % kSlots;
+      --queued_;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<SpectrumLevels> slots_;
+  std::size_t first_ = 0;
+  std::size_t queued_ = 0;
+  bool finished_ = false;
+  std::vector<double> levels_;
+  std::thread thread_;
+};
+
 // One render at a time in a process: a render takes every core it is given
 // and holds the stop signals' handlers while it runs.
 std::mutex g_render_mutex;
@@ -99,15 +160,16 @@ py::tuple Render(const std::vector<std::string>& args) {
   {
     const py::gil_scoped_release release;
     const std::lock_guard lock(g_render_mutex);
-    const RenderColumnLevels keep = [&levels](const SpectrumLevels& column) {
-      for (int i = 0; i < kDisplayBins; ++i)
-        levels.push_back(static_cast<double>(column.Level(i) * 10));
+    LevelsKeeper keeper;
+    const RenderColumnLevels keep = [&keeper](const SpectrumLevels& column) {
+      keeper.Add(column);
     };
     try {
       status = RunRender(command, err, nullptr, false, 0, keep);
     } catch (const std::exception& e) {
       err << kMessagePrefix << QuotedName(e.what()) << "\n";
     }
+    levels = keeper.Finish();
   }
   const StreamRender tuning(command, QDateTime::currentDateTimeUtc());
   return py::make_tuple(status, err.str(), LevelsArray(std::move(levels)),
