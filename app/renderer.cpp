@@ -20,6 +20,7 @@
 #include "app/render_meteors.h"
 #include "app/render_outputs.h"
 #include "app/render_summary.h"
+#include "app/render_window.h"
 #include "app/start_moment.h"
 #include "audio/recording_reader.h"
 #include "display/auto_save.h"
@@ -41,97 +42,6 @@
 #include "dsp/receiver.h"
 
 namespace {
-
-// The window as the renderer sees it: no labels, no gauge, no freeze; the
-// centre-frequency text as the setter wrote it; a row of the CSV for each
-// dopplergram column drawn.
-class RenderWindow : public DisplayWindow, public SetterTextSink {
- public:
-  RenderWindow(PeakLog& log, std::string title) : log_(log), title_(std::move(title)) {}
-  void Attach(const Receiver* receiver, const SpectrumView* spectrum,
-              const DopplergramView* dopplergram, AutoSave* auto_save,
-              ReferenceReceiver* reference) {
-    receiver_ = receiver;
-    spectrum_ = spectrum;
-    dopplergram_ = dopplergram;
-    auto_save_ = auto_save;
-    reference_ = reference;
-  }
-  // Every column drawn goes into series, whose pictures go to sink, and,
-  // with an overview, into it.
-  void KeepColumns(DopplergramSeries* series, DopplergramSeries::PictureSink sink,
-                   DopplergramOverview* overview) {
-    series_ = series;
-    series_sink_ = std::move(sink);
-    overview_ = overview;
-  }
-  // A picture of the series that could not be written: the render stops,
-  // as it could not give its whole output.
-  const std::optional<std::string>& SeriesFailure() const { return series_failure_; }
-  // The first picture auto-save could not write, and how many it could not.
-  const std::optional<std::string>& AutoSaveFailure() const { return auto_save_failure_; }
-  int AutoSaveFailures() const { return auto_save_failures_; }
-  void NoteAutoSave(std::optional<std::string> failure) {
-    if (!failure) return;
-    if (!auto_save_failure_) auto_save_failure_ = std::move(failure);
-    ++auto_save_failures_;
-  }
-
-  void SetterText(SetterControl control, std::string_view text) override {
-    if (control == SetterControl::CentreFrequency) centre_frequency_text_ = text;
-  }
-  void DisplayText(DisplayControl, std::string_view) override {}
-  bool ShowsTexts() const override { return false; }
-  void SetReadoutsEnabled(bool) override {}
-  void SetGauge(int, Rgb) override {}
-  bool Frozen() const override { return false; }
-  std::string CentreFrequencyText() const override { return centre_frequency_text_; }
-  void Beep() override {}
-  void PicturesChanged(bool, bool) override {}
-  void DopplergramColumnDrawn(int left, int x, bool) override {
-    const ColumnStamp& stamp = dopplergram_->Columns().Newest();
-    const IndexedBitmap& view = dopplergram_->Picture();
-    if (series_ != nullptr && !series_failure_)
-      series_failure_ = series_->ColumnDrawn(view, left, x, stamp, series_sink_);
-    if (overview_ != nullptr) overview_->Add(view, x, stamp);
-  }
-  const DrawnColumns& Drawn() const { return drawn_; }
-  // Keeps the refined peak of each column it shows for the Doppler plot.
-  void KeepPoints(bool utc, std::optional<double> min_snr_db) { columns_.emplace(min_snr_db, utc); }
-  const DopplerTrack& Track() const { return track_; }
-  std::string Selection() const { return columns_ ? columns_->Selection() : std::string(); }
-
-  void DopplerColumnDrawn(const LocalTime& time) override {
-    drawn_.Add(time);
-    PeakLogEntry entry = ColumnEntry(time, *receiver_, *spectrum_);
-    if (reference_ != nullptr) AddReference(entry, *receiver_, *reference_);
-    log_.Row(entry);
-    if (columns_) {
-      if (const auto point = columns_->Point(entry, ColumnSeconds(*receiver_))) track_.Add(*point);
-    }
-    // A picture that cannot be written is lost alone: the next is tried.
-    if (auto_save_ != nullptr) NoteAutoSave(auto_save_->ColumnDrawn(time, title_));
-  }
-
- private:
-  PeakLog& log_;
-  std::string title_;
-  const Receiver* receiver_ = nullptr;
-  const SpectrumView* spectrum_ = nullptr;
-  const DopplergramView* dopplergram_ = nullptr;
-  AutoSave* auto_save_ = nullptr;
-  DopplergramSeries* series_ = nullptr;
-  DopplergramSeries::PictureSink series_sink_;
-  DopplergramOverview* overview_ = nullptr;
-  std::optional<std::string> series_failure_;
-  ReferenceReceiver* reference_ = nullptr;
-  std::optional<DopplerColumns> columns_;
-  DopplerTrack track_{DopplerTrack::kExactPoints};
-  DrawnColumns drawn_;
-  std::optional<std::string> auto_save_failure_;
-  int auto_save_failures_ = 0;
-  std::string centre_frequency_text_;
-};
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 
@@ -166,24 +76,11 @@ class StopOnSignals {
   struct sigaction previous_[std::size(kSignals)]{};
 };
 
-// The receiver as the window's creation leaves it, with the command's settings.
-void StartReceiver(const CommandLine& c, Receiver& receiver, DopplergramView& dopplergram,
-                   const Clock& clock) {
-  dopplergram.StartupClear();
-  receiver.SetSampleRate(c.rate.value_or(8000));
-  dopplergram.SetLastColumnTime(TimeOfDay(clock.Now()));
-  receiver.SetCentreFreq(c.centre.value_or(1600));
-  receiver.SetGain(c.gain.value_or(0));
-  receiver.SetScanWidth(static_cast<std::uint8_t>(c.mode.value_or(0)));
-  if (c.interval) receiver.SetInterval(*c.interval);
-  receiver.SetPause(false);
-  dopplergram.SetColumnX(0);
-}
-
 }  // namespace
 
 int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& progress,
-              bool every_spectrum, std::int64_t segment_ticks) {
+              bool every_spectrum, std::int64_t segment_ticks,
+              const RenderColumnLevels& column_levels) {
   const auto began = std::chrono::steady_clock::now();
   std::string error;
   std::unique_ptr<RecordingReader> reader = RecordingReader::Open(c.render_input, error);
@@ -245,7 +142,11 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   Receiver receiver;
   receiver.SetDecimalSeparator(locale.DecimalSeparator());
   const std::string title = c.title.value_or(input_info.fileName().toStdString());
-  RenderWindow window(log, title);
+  RenderWindow window(&log, title);
+  if (column_levels) {
+    window.SetColumnSink(
+        [&column_levels](const PeakLogEntry&, const SpectrumLevels& levels) { column_levels(levels); });
+  }
   SpectrumView spectrum(receiver, window);
   DopplergramView dopplergram(receiver, window, clock, locale);
   receiver.SetSetterTextSink(&window);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/command_line.h"
+#include "dsp/spectrum_levels.h"
 
 // --render: feeds a recording through the receiver as fast as it can, the
 // ticks drawing both pictures exactly as the window would, and writes the
@@ -19,10 +20,13 @@
 // outputs are the same either way). --jobs above 1 runs the chain on that many
 // threads (ParallelChain), in segments of segment_ticks (0: its own choice);
 // every_spectrum runs it on one.
+// column_levels, when given, hears the levels of each column as its row is
+// written, in order (for callers that keep more than the CSV holds).
 using RenderProgress = std::function<void(std::int64_t samples, std::int64_t total, bool finished)>;
+using RenderColumnLevels = std::function<void(const SpectrumLevels& levels)>;
 int RunRender(const CommandLine& command, std::ostream& err,
               const RenderProgress& progress = nullptr, bool every_spectrum = false,
-              std::int64_t segment_ticks = 0);
+              std::int64_t segment_ticks = 0, const RenderColumnLevels& column_levels = nullptr);
 
 // The rate of the samples a render feeds: recordings are converted to it.
 inline constexpr double kNominalRenderRate = 8000;

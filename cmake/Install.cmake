@@ -62,5 +62,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The picture font is drawn from DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The Python module, when built, rides in this package rather than in a
+# python3-vennoscope of its own: it is the program's own render, and its
+# results must match the program's byte for byte, which one package built
+# from one tree guarantees; its size is small beside the program's. It is
+# built for one Python version (its file name says which, and others pass
+# it over), so Python and the module's imports are recommended, not
+# required of a desktop that never runs it.
+if(VENNO_PYTHON_BUILT)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "python3 (>= ${VENNO_PYTHON_VERSION}~), python3 (<< ${VENNO_PYTHON_NEXT_VERSION}), python3-numpy, python3-pandas")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-xarray, python3-distributed")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)
