@@ -19,7 +19,7 @@ void DopplergramOverview::Add(const IndexedBitmap& view, int x, const ColumnStam
     for (int y = 0; y < kRows; ++y)
       greys[std::size_t(y)] = std::min(greys[std::size_t(y)], view.IndexAt(x, y));
   }
-  last_time_ = stamp.time;
+  last_stamp_ = stamp;
   ++columns_;
 }
 
@@ -46,7 +46,7 @@ void DopplergramOverview::Draw(IndexedBitmap& picture, ColumnTimes& times) const
     for (std::size_t bin = first_bin + 1; bin <= last_bin; ++bin)
       for (int y = 0; y < kRows; ++y) greys[std::size_t(y)] = std::min(greys[std::size_t(y)], bins_[bin][std::size_t(y)]);
     picture.SetColumnGreys(p, 0, greys);
-    times.Push(stamps_[first_bin]);
+    times.Push(p == width - 1 ? last_stamp_ : stamps_[first_bin]);
   }
 }
 
@@ -56,7 +56,7 @@ std::string DopplergramOverview::PixelText(int width, std::string_view separator
   // A single column: the length its interval of 32 ms ticks gives it.
   const double column_seconds =
       columns_ < 2 ? 0.032 * first.settings.interval
-                   : double(WallMilliseconds(ToUtc(last_time_)) -
+                   : double(WallMilliseconds(ToUtc(last_stamp_.time)) -
                             WallMilliseconds(ToUtc(first.time))) /
                          1000 / double(columns_ - 1);
   const double columns_per_pixel = double(columns_) / width;

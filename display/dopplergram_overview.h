@@ -32,7 +32,9 @@ class DopplergramOverview {
 
   // The span as width pixel columns: the greys (width x kRows, the view's
   // palette) and the time and settings of each pixel column, for the scales
-  // and the time strip. Width at most ColumnTimes::kCapacity.
+  // and the time strip. Width at most ColumnTimes::kCapacity. A pixel is
+  // stamped with its first column, the last pixel with the last column, so
+  // that the span the plot names ends where the recording's columns end.
   void Draw(IndexedBitmap& picture, ColumnTimes& times) const;
 
   // What one pixel column of a plot of that width holds, for its title:
@@ -46,5 +48,5 @@ class DopplergramOverview {
   std::vector<ColumnStamp> stamps_;  // each bin's first column
   int shift_ = 0;                    // a bin holds 2^shift_ columns
   std::int64_t columns_ = 0;
-  LocalTime last_time_{};
+  ColumnStamp last_stamp_{};
 };

@@ -7,17 +7,21 @@ namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(std::uint8_t(value));
-  out.push_back(std::uint8_t(value >> 8));
+void Put16(std::string& out, std::uint32_t value) {
+  out.push_back(char(value & 0xFF));
+  out.push_back(char((value >> 8) & 0xFF));
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void Put32(std::string& out, std::uint32_t value) {
   Put16(out, value & 0xFFFF);
   Put16(out, value >> 16);
 }
 
-std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
+}  // namespace
+
+// Straight into the string that is written: a render's 16000-column picture
+// is 3.8 MB, and a second copy of it would count in the render's memory.
+std::string BmpFileBytes(const IndexedBitmap& picture) {
   const std::uint32_t width = std::uint32_t(picture.Width());
   const std::uint32_t height = std::uint32_t(picture.Height());
   const std::uint32_t bits = std::uint32_t(picture.BitsPerPixel());
@@ -26,7 +30,7 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
   const std::uint32_t image_size = stride * height;
   const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
 
-  std::vector<std::uint8_t> out;
+  std::string out;
   out.reserve(offset + image_size);
   out.push_back('B');
   out.push_back('M');
@@ -47,9 +51,9 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
   Put32(out, 0);
 
   for (const Rgb colour : picture.Palette()) {
-    out.push_back(std::uint8_t(colour));
-    out.push_back(std::uint8_t(colour >> 8));
-    out.push_back(std::uint8_t(colour >> 16));
+    out.push_back(char(colour & 0xFF));
+    out.push_back(char((colour >> 8) & 0xFF));
+    out.push_back(char((colour >> 16) & 0xFF));
     out.push_back(0);
   }
 
@@ -60,21 +64,14 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedBitmap& picture) {
       for (std::uint32_t x = 0; x < width; x += 2) {
         const std::uint8_t high = pixels[x] & 0x0F;
         const std::uint8_t low = x + 1 < width ? pixels[x + 1] & 0x0F : 0;
-        out.push_back(std::uint8_t(high << 4 | low));
+        out.push_back(char(high << 4 | low));
       }
     } else {
-      out.insert(out.end(), pixels, pixels + width);
+      out.append(reinterpret_cast<const char*>(pixels), width);
     }
     out.resize(row_start + stride, 0);
   }
   return out;
-}
-
-}  // namespace
-
-std::string BmpFileBytes(const IndexedBitmap& picture) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<std::string> WriteBmpFile(const IndexedBitmap& picture, const std::string& path,

@@ -159,10 +159,10 @@ TEST(DopplergramOverview, AOneColumnPingInThreeHoursKeepsItsPixel) {
   for (int x : {pixel - 2, pixel + 2}) EXPECT_EQ(picture.GetPixel(x, 97), Grey(200)) << x;
   // Each pixel holds the darkest of its columns: the noise's 200.
   EXPECT_EQ(picture.GetPixel(100, 10), Grey(200));
-  // The time axis spans the three hours.
+  // The time axis spans the three hours, to the last column's time.
   ASSERT_EQ(times.Size(), 792);
   EXPECT_EQ(WallMilliseconds(times.At(0).time), kStart + 128);
-  EXPECT_GE(WallMilliseconds(times.Newest().time), kStart + 10'800'000 - 2 * 13'637);
+  EXPECT_EQ(WallMilliseconds(times.Newest().time), kStart + 128 * kColumns);
   EXPECT_EQ(overview.PixelText(792, "."), "one pixel 13.6 s, the strongest of its 107 columns");
 }
 
