@@ -2,6 +2,7 @@
 
 // Hostile cases for the whole program, run as a user starts it: what each
 // plants, the command line it gives, and what must come of it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
