@@ -44,7 +44,7 @@ std::string MeteorSettingsProblem(const MeteorSettings& s) {
       OutOfRange("meteor longest", s.longest_meteor_s, 0.1L, 3600, "s"),
       OutOfRange("meteor dead time", s.dead_time_s, 0, 60, "s"),
       OutOfRange("meteor noise jump", s.noise_jump_db, 1, 30, "dB"),
-      OutOfRange("meteor observed part", s.observed_part, 0.01L, 1, "of an hour"),
+      OutOfRange("meteor coverage", s.coverage_percent, 1, 100, "%"),
   };
   for (const std::string& problem : checks) {
     if (!problem.empty()) return problem;
@@ -90,6 +90,8 @@ constexpr Field kFields[] = {
     {"gap", &MeteorSettings::join_gap_s, "seconds"},
     {"longest", &MeteorSettings::longest_meteor_s, "seconds"},
     {"dead_time", &MeteorSettings::dead_time_s, "seconds"},
+    {"noise_jump", &MeteorSettings::noise_jump_db, "dB"},
+    {"coverage", &MeteorSettings::coverage_percent, "per cent of an hour"},
 };
 
 const Field* FieldOf(std::string_view key) {

@@ -23,11 +23,15 @@ struct MeteorSettings {
   Extended longest_meteor_s = 60;
   // After a counted echo ends, echoes starting within this are not counted.
   Extended dead_time_s = 0;
-  // A rise of the noise floor over its recent level by more than this is
-  // interference, not an echo.
+  // A rise of the noise floor over its recent level by more than this (dB)
+  // is interference, not an echo.
   Extended noise_jump_db = 3;
-  // The part of an hour capture must cover for its count to stand.
-  Extended observed_part = 0.9L;
+  // The part of an hour, in per cent, capture must cover for its count to
+  // stand.
+  Extended coverage_percent = 90;
+
+  // coverage_percent as the part of an hour, 0 to 1.
+  Extended ObservedPart() const { return coverage_percent / 100; }
 
   bool HasBand() const { return band_low_hz.has_value(); }
 };
@@ -44,8 +48,9 @@ bool ParseMeteorBand(std::string_view text, MeteorSettings& settings, std::strin
 // Whether SetMeteorValue knows the key.
 bool IsMeteorSetting(std::string_view key);
 
-// Sets one setting from its text: key is band (LOW:HIGH), threshold (dB),
-// min_duration, gap, longest or dead_time (seconds), also as meteor_KEY.
+// Sets one setting from its text: key is band (LOW:HIGH), threshold or
+// noise_jump (dB), min_duration, gap, longest or dead_time (seconds), or
+// coverage (per cent of an hour), also as meteor_KEY.
 // Empty when it was set; else one line starting with name (the option or
 // key as the user wrote it), the settings untouched: not a number, out of
 // range, or at odds with the others.

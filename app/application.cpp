@@ -276,7 +276,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       SetPictureFont(nullptr);
       return 2;
     }
-    for (const std::string& note : notes) std::cerr << kApplicationTitle << ": " << note << '\n';
+    for (const std::string& note : notes) std::cerr << kMessagePrefix << note << '\n';
   }
 
   std::unique_ptr<OnSaveCommand> on_save;
@@ -336,7 +336,8 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     }
     StartKeptSwitches(command, start, window);
     auto* counter = new WindowMeteors(window, std::move(meteors),
-                                      command.meteor.on || kept_before.meteors.value_or(false));
+                                      command.meteor.on || kept_before.meteors.value_or(false),
+                                      kept_before.meteor_marks.value_or(true));
     auto* setup = new SetupDialog(&window);
     setup->listDevices(window.capture().DeviceNames());
     window.setSetupDialog(setup);
@@ -349,6 +350,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     if (status == 0 && unattended && !window.capture().EverOpened()) status = 1;
     KeptSettings kept_now = window.keptState();
     kept_now.meteors = counter->on();
+    kept_now.meteor_marks = counter->marksOn();
     counter->finish();
     window.shutDown();
     if (settings_path) {

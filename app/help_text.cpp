@@ -103,22 +103,29 @@ Meteor echoes (METEORS), for the window, headless runs and renders:
   --meteor-gap S           parts this close are one echo (0.5)
   --meteor-longest S       longer is kind long, not counted (60)
   --meteor-dead-time S     after a counted echo, none counted (0)
+  --meteor-noise-jump DB   a floor rising more is kind noise_jump (3)
+  --meteor-coverage PERCENT  an hour covered less shows ??? (90)
   --meteor-log FILE        (window, headless) the event log, rows added; with
                            %Y %m %d a file per UTC day of the events' starts;
                            a render writes PREFIX-meteors.csv
   --meteor-counts DIR      the monthly counts file CODE_MMYYYYrmob.TXT and its
                            chart CODE_MMYYYY.png (default: beside the log),
                            rewritten as each UTC hour turns and at the end
-  --station-file FILE      the station: code=..., observer=..., ... (default:
-                           the station_* keys of vennoscope.conf)
+  --station-file FILE      the station: code=..., observer=..., ... (window,
+                           headless: default the station_* keys of
+                           vennoscope.conf; a render takes it only from here)
 The event log's columns: start_utc,end_utc,duration_s,peak_utc,peak_hz,
 peak_db,snr_db,noise_floor_db,kind. Kinds: meteor, counted in the hour it
 started; long, longer than --meteor-longest (an aircraft, a fireball);
 broadband, most of the band over the threshold at once for a few ticks
 (lightning, a click); noise_jump, the noise floor itself rose by more than
-3 dB (interference). Only meteors are counted. An hour that capture covered
-less than 90% of shows ??? in the counts file. The meteor_* keys of
-vennoscope.conf set the same settings; the command line wins. --headless
+--meteor-noise-jump (interference). Only meteors are counted. An hour of
+which capture covered less than --meteor-coverage per cent shows ??? in the
+counts file.
+The meteor_* keys of vennoscope.conf (meteor_threshold=10, ...) set the same
+settings for the window and headless runs, the command line winning; a
+render takes its settings and station from the command line alone, and
+refuses --meteor-counts without a station code. --headless
 with --meteors needs --meteor-log or --meteor-counts; --on-save then also
 gets the chart and the counts file after each rewrite. On a headless
 --input run, --start sets the recording's time line as for a render.

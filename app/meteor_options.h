@@ -22,10 +22,10 @@ struct MeteorOptions {
 };
 
 // The options taking a value, as the command line registers them.
-inline constexpr std::array<std::string_view, 9> kMeteorValueOptions = {
-    "--meteor-band",         "--meteor-threshold", "--meteor-min-duration",
-    "--meteor-gap",          "--meteor-longest",   "--meteor-dead-time",
-    "--meteor-log",          "--meteor-counts",    "--station-file"};
+inline constexpr std::array<std::string_view, 11> kMeteorValueOptions = {
+    "--meteor-band",       "--meteor-threshold", "--meteor-min-duration", "--meteor-gap",
+    "--meteor-longest",    "--meteor-dead-time", "--meteor-noise-jump",   "--meteor-coverage",
+    "--meteor-log",        "--meteor-counts",    "--station-file"};
 
 // Takes the value of one of kMeteorValueOptions: empty when taken, else the
 // one-line refusal naming the option.

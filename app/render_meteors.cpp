@@ -34,7 +34,7 @@ bool RenderMeteorLog::Flush() {
 std::optional<StationSettings> ReadStationFile(const std::string& path, std::string& error) {
   std::error_code status;
   if (!std::filesystem::is_regular_file(path, status)) {
-    error = "--station-file " + QuotedName(path) + " is not a file that can be read";
+    error = QuotedName(path) + " is not a file that can be read";
     return std::nullopt;
   }
   std::ifstream in(path);
@@ -68,15 +68,26 @@ std::string PrepareMeteorCounting(const MeteorOptions& options, const std::strin
       return "--station-file " + QuotedName(options.station_file) + ": " + problem;
     counting.station = std::move(*station);
   }
+  // A folder asked for is checked whatever else is wrong: an hour of work
+  // must not end in a folder that takes no file.
+  if (!options.counts_dir.empty()) {
+    if (std::optional<std::string> problem = AutoSaveFolderProblem(options.counts_dir))
+      return "--meteor-counts " + *problem;
+    // The file asked for could not be named: refused rather than a run that
+    // ends well without it.
+    if (counting.station.code.empty())
+      return "--meteor-counts: no station code to name the monthly counts file: give "
+             "--station-file FILE with code=...";
+  }
   if (!counting.station.code.empty()) {
     // Beside the event log unless asked elsewhere.
     std::string folder = options.counts_dir;
     if (folder.empty()) {
       folder = std::filesystem::path(out_prefix + "-meteors.csv").parent_path().string();
       if (folder.empty()) folder = ".";
+      if (std::optional<std::string> problem = AutoSaveFolderProblem(folder))
+        return "--meteor-counts " + *problem;
     }
-    if (std::optional<std::string> problem = AutoSaveFolderProblem(folder))
-      return "--meteor-counts " + *problem;
     counting.counts_folder = folder;
   }
   outputs.AddMeteorLog();

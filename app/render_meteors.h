@@ -48,7 +48,8 @@ struct MeteorCounting {
 };
 
 // Before the outputs are opened: reads the station file, checks the counts
-// folder and adds the event log to the outputs. Empty, or the one-line
+// folder (refused when --meteor-counts has no station code to name its
+// file) and adds the event log to the outputs. Empty, or the one-line
 // refusal (exit status 2).
 std::string PrepareMeteorCounting(const MeteorOptions& options, const std::string& out_prefix,
                                   RenderOutputs& outputs, MeteorCounting& counting);

@@ -82,6 +82,14 @@ void RenderEachIteration(benchmark::State& state, const std::vector<std::string>
       benchmark::Counter(double(seconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The process's peak so far: run one benchmark at a time (--benchmark_filter)
+// to read one render's own.
+void ReportPeakMemory(benchmark::State& state) {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
+}
+
 // The hour of audio through the whole program.
 void BM_RenderHour(benchmark::State& state) {
   const fs::path input = HourRecording();
@@ -97,11 +105,7 @@ void BM_RenderHour(benchmark::State& state) {
   args.push_back("--jobs");
   args.push_back(std::to_string(state.range(2)));
   RenderEachIteration(state, args);
-  // The process's peak so far: run one benchmark at a time (--benchmark_filter)
-  // to read one render's own.
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
+  ReportPeakMemory(state);
 }
 // Every mode, each at its own default interval (mode 0's is the shortest, a
 // column every tick), on one thread and on two.
@@ -145,6 +149,7 @@ void BM_RenderHourWithMeteors(benchmark::State& state) {
                                          "--meteors", "--jobs",
                                          std::to_string(state.range(1))};
   RenderEachIteration(state, args);
+  ReportPeakMemory(state);
 }
 BENCHMARK(BM_RenderHourWithMeteors)
     ->ArgNames({"mode", "jobs"})
@@ -173,9 +178,7 @@ void BM_RenderDayWithPlots(benchmark::State& state) {
                                          "--jobs",
                                          std::to_string(state.range(0))};
   RenderEachIteration(state, args, 24 * 3600);
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
+  ReportPeakMemory(state);
 }
 }  // namespace
 

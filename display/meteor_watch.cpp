@@ -3,7 +3,7 @@
 #include "display/clock.h"
 
 MeteorWatch::MeteorWatch(const MeteorSettings& settings, MeteorEventSink& events)
-    : detector_(settings, *this), counts_(settings.observed_part), events_(events) {}
+    : detector_(settings, *this), counts_(settings.ObservedPart()), events_(events) {}
 
 void MeteorWatch::TickSpectrum(const Receiver& receiver, int transform_length,
                                const LocalTime& time) {
@@ -28,6 +28,7 @@ int MeteorWatch::LastHour() const {
 
 void MeteorWatch::OnMeteorEvent(const MeteorEvent& event) {
   counts_.AddEvent(event);
+  if (event.Counted()) counted_.Add(event.peak_ms);
   ++events_seen_;
   events_.OnMeteorEvent(event);
 }

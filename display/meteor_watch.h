@@ -6,6 +6,7 @@
 #include "analysis/hourly_counts.h"
 #include "analysis/meteor_event.h"
 #include "analysis/meteor_settings.h"
+#include "display/counted_echoes.h"
 #include "display/display_tick.h"
 
 // The echo detector on a receiver's tick spectra, with the hours it
@@ -34,6 +35,8 @@ class MeteorWatch final : public TickSpectrumSink, private MeteorEventSink {
   std::int64_t LastTickMs() const { return last_ms_; }
   std::int64_t CurrentHour() const { return HourOfMilliseconds(last_ms_); }
   std::int64_t Events() const { return events_seen_; }
+  // The peak times of the latest meteors counted, for their marks.
+  const CountedEchoes& Counted() const { return counted_; }
 
  private:
   void OnMeteorEvent(const MeteorEvent& event) override;
@@ -45,4 +48,5 @@ class MeteorWatch final : public TickSpectrumSink, private MeteorEventSink {
   bool tuned_ = false;
   std::int64_t last_ms_ = 0;
   std::int64_t events_seen_ = 0;
+  CountedEchoes counted_;
 };

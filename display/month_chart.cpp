@@ -40,7 +40,37 @@ std::string TwoDigits(int value) {
   return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
 }
 
+int TextHeight() {
+  return IndexedBitmap(1, 1, {kWhite}).TextHeight();
+}
+
+int GridLeft() {
+  return kMargin + kHourLabelsWidth;
+}
+
+int GridTop() {
+  return kMargin + 2 * (TextHeight() + 2) + 6;
+}
+
 }  // namespace
+
+std::array<std::string, 2> MonthChartTitle(const MonthTable& table,
+                                           const StationSettings& station) {
+  std::string first = station.code.empty() ? std::string("Vennoscope") : station.code;
+  if (!station.observer.empty()) first += "  " + station.observer;
+  if (!station.city.empty()) first += "  " + station.city;
+  return {first, std::string(kMonthNames[table.month - 1]) + " " + std::to_string(table.year) +
+                     "  " + std::to_string(table.Total()) + " meteors  hours in UTC"};
+}
+
+ChartPoint MonthChartTitleAt(int line) {
+  return {GridLeft(), kMargin + line * (TextHeight() + 2)};
+}
+
+ChartPoint MonthChartCellMiddle(int day, int hour) {
+  return {GridLeft() + (day - 1) * kCellWidth + kCellWidth / 2,
+          GridTop() + (23 - hour) * kCellHeight + kCellHeight / 2};
+}
 
 int MonthChartStep(int highest) {
   for (int power = 1;; power *= 10) {
@@ -51,9 +81,9 @@ int MonthChartStep(int highest) {
 }
 
 IndexedBitmap MonthChart(const MonthTable& table, const StationSettings& station) {
-  const int text_height = IndexedBitmap(1, 1, {kWhite}).TextHeight();
-  const int grid_left = kMargin + kHourLabelsWidth;
-  const int grid_top = kMargin + 2 * (text_height + 2) + 6;
+  const int text_height = TextHeight();
+  const int grid_left = GridLeft();
+  const int grid_top = GridTop();
   const int grid_width = 31 * kCellWidth;
   const int grid_height = 24 * kCellHeight;
   const int bar_left = grid_left + grid_width + kBarGap;
@@ -68,14 +98,11 @@ IndexedBitmap MonthChart(const MonthTable& table, const StationSettings& station
     for (int hour = 0; hour < 24; ++hour) highest = std::max(highest, table.hours[std::size_t(day)][std::size_t(hour)]);
   const int step = MonthChartStep(highest);
 
-  const std::string code = station.code.empty() ? std::string("Vennoscope") : station.code;
-  std::string first = code;
-  if (!station.observer.empty()) first += "  " + station.observer;
-  if (!station.city.empty()) first += "  " + station.city;
-  chart.TextOut(grid_left, kMargin, first);
-  chart.TextOut(grid_left, kMargin + text_height + 2,
-                std::string(kMonthNames[table.month - 1]) + " " + std::to_string(table.year) +
-                    "  " + std::to_string(table.Total()) + " meteors  hours in UTC");
+  const std::array<std::string, 2> title = MonthChartTitle(table, station);
+  for (int line = 0; line < 2; ++line) {
+    const ChartPoint at = MonthChartTitleAt(line);
+    chart.TextOut(at.x, at.y, title[std::size_t(line)]);
+  }
 
   // Day d's column, hour h's row counted from the bottom; a grid line
   // between cells.

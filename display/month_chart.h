@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "analysis/hourly_counts.h"
 #include "analysis/station_settings.h"
@@ -18,6 +19,20 @@
 // counts (1, 2 or 5 times a power of ten) chosen so that eight steps reach
 // the month's busiest hour; an hour with no meteor is white.
 IndexedBitmap MonthChart(const MonthTable& table, const StationSettings& station);
+
+// The title's two lines: the station (its code, observer and city), then
+// the month, its total of meteors and the hours' zone.
+std::array<std::string, 2> MonthChartTitle(const MonthTable& table, const StationSettings& station);
+
+// Where the chart puts things, in pixels from its top-left corner: the
+// top-left corner of the title's line (0 or 1), and the middle of the cell
+// of a day (from 1) and an hour (0 to 23).
+struct ChartPoint {
+  int x;
+  int y;
+};
+ChartPoint MonthChartTitleAt(int line);
+ChartPoint MonthChartCellMiddle(int day, int hour);
 
 // The counts each colour step spans for a month whose busiest hour had
 // highest meteors.

@@ -77,7 +77,8 @@ PictureScales::PictureScales()
                       {kBlack, kWhite}),
       dopplergram_scale_(kDopplergramScaleWidth, kDopplergramHeight, {kBlack, kWhite}),
       level_scale_(kLevelScaleWidth, kSpectrumHeight, {kBlack, kWhite}),
-      time_strip_(ColumnTimes::kCapacity + kDopplergramScaleWidth, kStripHeight, {kBlack, kWhite}) {
+      time_strip_(ColumnTimes::kCapacity + kDopplergramScaleWidth, kStripHeight,
+                  {kBlack, kWhite, kEchoMarkColour}) {
   // Labels at least two label widths apart: far fewer than this.
   marks_.reserve(ColumnTimes::kCapacity / 16);
 }
@@ -111,6 +112,8 @@ bool PictureScales::SetGain(Extended gain) {
   return true;
 }
 
-void PictureScales::DrawTimes(const ColumnTimes& columns, bool utc) {
+void PictureScales::DrawTimes(const ColumnTimes& columns, bool utc,
+                              const CountedEchoes* echoes) {
   DrawTimeStrip(time_strip_, 0, columns, utc, marks_, StripLabels::kEveryMinuteInside);
+  if (echoes != nullptr) DrawEchoMarks(time_strip_, 0, columns, *echoes);
 }

@@ -46,8 +46,9 @@ class PictureScales {
   // Draws the level scale for this display gain (steps of 10 dB), unless it
   // is the one drawn last. True when it was drawn.
   bool SetGain(Extended gain);
-  // Draws the time strip for the columns the dopplergram shows.
-  void DrawTimes(const ColumnTimes& columns, bool utc);
+  // Draws the time strip for the columns the dopplergram shows, with a
+  // mark under each echo of echoes still on screen when echoes are given.
+  void DrawTimes(const ColumnTimes& columns, bool utc, const CountedEchoes* echoes = nullptr);
 
  private:
   IndexedBitmap spectrum_scale_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display/clock.h"
+
 namespace {
 
 constexpr int kTickLength = 4;
@@ -104,4 +106,44 @@ void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, b
     strip.TextOut(text_left, kTickLength + 1, mark.text);
     free_from = text_left + width + kLabelGap;
   }
+}
+
+namespace {
+
+constexpr int kEchoMarkLength = 4;
+
+std::int64_t UtcMilliseconds(const LocalTime& time) {
+  return WallMilliseconds(ToUtc(time));
+}
+
+}  // namespace
+
+int EchoColumn(const ColumnTimes& columns, std::int64_t ms) {
+  if (columns.Empty() || UtcMilliseconds(columns.Newest().time) < ms) return -1;
+  // Times rise from column to column: the first of ms or later.
+  int low = 0;
+  int high = columns.Size() - 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (UtcMilliseconds(columns.At(middle).time) < ms)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low == 0 && columns.BeforeFirst() && ms <= UtcMilliseconds(*columns.BeforeFirst())) return -1;
+  return low;
+}
+
+void DrawEchoMarks(IndexedBitmap& strip, int left, const ColumnTimes& columns,
+                   const CountedEchoes& echoes) {
+  const Rgb pen = strip.PenColor();
+  strip.SetPenColor(kEchoMarkColour);
+  const int top = strip.Height() - kEchoMarkLength;
+  for (int i = 0; i < echoes.Size(); ++i) {
+    const int column = EchoColumn(columns, echoes.At(i));
+    if (column < 0) continue;
+    strip.MoveTo(left + column, top);
+    strip.LineTo(left + column, strip.Height());
+  }
+  strip.SetPenColor(pen);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/column_times.h"
+#include "display/counted_echoes.h"
 #include "picture/indexed_bitmap.h"
 
 // The time strip under the dopplergram: the columns where a minute, ten
@@ -40,3 +41,16 @@ void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, b
 // The same with the room for the marks given.
 void DrawTimeStrip(IndexedBitmap& strip, int left, const ColumnTimes& columns, bool utc,
                    std::vector<TimeMark>& marks, StripLabels labels = StripLabels::kSpaced);
+
+// The colour of an echo's mark; the strip's palette must hold it.
+inline constexpr Rgb kEchoMarkColour = 0xD00000;
+
+// A short tick rising from the strip's bottom edge at the column (left +
+// column) that took each echo's time in, for those still on screen: the
+// first column of that time or later, after the one before the strip's
+// first when that is known. Allocates nothing.
+void DrawEchoMarks(IndexedBitmap& strip, int left, const ColumnTimes& columns,
+                   const CountedEchoes& echoes);
+// The column of an echo at UTC milliseconds ms, or -1 when it is not on
+// screen (scrolled away, or not yet in a column).
+int EchoColumn(const ColumnTimes& columns, std::int64_t ms);

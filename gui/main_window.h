@@ -196,6 +196,9 @@ class MainWindow : public QMainWindow,
   // auto-save's plots.
   void setPlotColours(ColourMap colours);
   ColourMap plotColours() const { return plotColours_; }
+  // View > Mark Meteor Echoes: a mark on the time strip under each of these
+  // echoes still on screen; none with nullptr. The strip is drawn again.
+  void setEchoMarks(const CountedEchoes* echoes);
   // The contrast control: on or off (the fixed code), with values when given.
   void setContrast(bool on, std::optional<GreyContrast> values = std::nullopt);
   // Auto: the levels of the columns shown set the contrast, which is on.
@@ -379,6 +382,7 @@ class MainWindow : public QMainWindow,
   std::optional<ReferenceReading> lastReference_;
   Capture capture_;
   PictureScales scales_;
+  const CountedEchoes* echoMarks_ = nullptr;
   // Screen pixels per picture pixel, each way.
   int pictureScale_ = 1;
   ColourMap plotColours_ = ColourMap::Grey;

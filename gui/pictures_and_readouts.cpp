@@ -184,8 +184,13 @@ void MainWindow::tuneScales() {
 }
 
 void MainWindow::showColumnTimes() {
-  scales_.DrawTimes(dopplergram_.Columns(), utc_);
+  scales_.DrawTimes(dopplergram_.Columns(), utc_, echoMarks_);
   ui_.timeStrip->changed();
+}
+
+void MainWindow::setEchoMarks(const CountedEchoes* echoes) {
+  echoMarks_ = echoes;
+  showColumnTimes();
 }
 
 void MainWindow::StatusDue() {

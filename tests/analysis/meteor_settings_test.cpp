@@ -24,7 +24,10 @@ TEST(MeteorSettingsProblem, NamesTheFirstSettingOutOfRange) {
        "is below the least duration"},
       {[](MeteorSettings& s) { s.dead_time_s = 61; }, "meteor dead time"},
       {[](MeteorSettings& s) { s.noise_jump_db = 0.5L; }, "meteor noise jump"},
-      {[](MeteorSettings& s) { s.observed_part = 1.5L; }, "meteor observed part"},
+      {[](MeteorSettings& s) { s.coverage_percent = 101; }, "meteor coverage 101 % is out of range (1 to 100 %)"},
+      {[](MeteorSettings& s) { s.coverage_percent = 0.5L; }, "meteor coverage 0.5 %"},
+      {[](MeteorSettings& s) { s.coverage_percent = 100; }, ""},
+      {[](MeteorSettings& s) { s.noise_jump_db = 31; }, "meteor noise jump 31 dB is out of range (1 to 30 dB)"},
       {[](MeteorSettings& s) { s.band_low_hz = 900; }, "needs both LOW and HIGH"},
       {[](MeteorSettings& s) {
          s.band_low_hz = 900;

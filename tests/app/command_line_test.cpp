@@ -67,6 +67,8 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.meteor.settings.join_gap_s, want.meteor.settings.join_gap_s);
   EXPECT_EQ(got.meteor.settings.longest_meteor_s, want.meteor.settings.longest_meteor_s);
   EXPECT_EQ(got.meteor.settings.dead_time_s, want.meteor.settings.dead_time_s);
+  EXPECT_EQ(got.meteor.settings.noise_jump_db, want.meteor.settings.noise_jump_db);
+  EXPECT_EQ(got.meteor.settings.coverage_percent, want.meteor.settings.coverage_percent);
   EXPECT_EQ(got.meteor.log_file, want.meteor.log_file);
   EXPECT_EQ(got.meteor.counts_dir, want.meteor.counts_dir);
   EXPECT_EQ(got.meteor.station_file, want.meteor.station_file);
@@ -250,8 +252,8 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
        }},
       {{"--render", "a.wav", "--out", "p", "--meteors", "--meteor-band", "950:1050",
         "--meteor-threshold", "8", "--meteor-min-duration", "0.2", "--meteor-gap", "1",
-        "--meteor-longest", "30", "--meteor-dead-time", "2", "--meteor-counts", "rmob",
-        "--station-file", "station.txt"},
+        "--meteor-longest", "30", "--meteor-dead-time", "2", "--meteor-noise-jump", "4.5",
+        "--meteor-coverage", "75", "--meteor-counts", "rmob", "--station-file", "station.txt"},
        [](CommandLine& c) {
          c.action = Action::Render;
          c.render_input = "a.wav";
@@ -265,6 +267,8 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.meteor.settings.join_gap_s = 1;
          c.meteor.settings.longest_meteor_s = 30;
          c.meteor.settings.dead_time_s = 2;
+         c.meteor.settings.noise_jump_db = 4.5L;
+         c.meteor.settings.coverage_percent = 75;
          c.meteor.counts_dir = "rmob";
          c.meteor.station_file = "station.txt";
        }},
@@ -484,6 +488,17 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
        "--meteor-min-duration: meteor least duration 20 s is out of range (0.03 to 10 s)"},
       {{"--meteors", "--meteor-dead-time", "-1"},
        "--meteor-dead-time: meteor dead time -1 s is out of range (0 to 60 s)"},
+      {{"--meteors", "--meteor-noise-jump", "0.5"},
+       "--meteor-noise-jump: meteor noise jump 0.5 dB is out of range (1 to 30 dB)"},
+      {{"--meteors", "--meteor-noise-jump", "3dB"},
+       "--meteor-noise-jump must be a number in dB, not '3dB'"},
+      {{"--meteors", "--meteor-coverage", "0"},
+       "--meteor-coverage: meteor coverage 0 % is out of range (1 to 100 %)"},
+      {{"--meteors", "--meteor-coverage", "101"},
+       "--meteor-coverage: meteor coverage 101 % is out of range (1 to 100 %)"},
+      {{"--meteors", "--meteor-coverage", "90%"},
+       "--meteor-coverage must be a number in per cent of an hour, not '90%'"},
+      {{"--meteor-coverage", "80"}, "the --meteor-... settings go with --meteors"},
       {{"--render", "a.wav", "--out", "p", "--meteors", "--meteor-log", "m.csv"},
        "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv"},
       {{"--demo", "--png", "--utc"}, "--png goes with --autosave DIR"},

@@ -207,6 +207,8 @@ struct Refusal {
 TEST_F(HeadlessMeteors, RunsThatCannotKeepTheirCountsAreRefusedBeforeTheyStart) {
   const std::string foreign = "time,peak_hz\n1,2\n";
   std::ofstream(Output("foreign.csv")) << foreign;
+  std::ofstream(Output("bracket.txt")) << "code=TEST1\n# the city\ncity=Test [ville]\n";
+  std::ofstream(Output("control.txt")) << "code=TEST1\nobserver=A.\x1b[2J Tester\n";
   const Refusal refusals[] = {
       {"NowhereToKeepTheCounts",
        {},
@@ -219,6 +221,17 @@ TEST_F(HeadlessMeteors, RunsThatCannotKeepTheirCountsAreRefusedBeforeTheyStart) 
        {"--meteor-counts", "%"},
        "--meteor-counts: no station code to name the monthly counts file: give "
        "station_code=... in vennoscope.conf or --station-file FILE with code=..."},
+      {"AMissingStationFile",
+       {"--meteor-counts", "%", "--station-file", "%/no-station.txt"},
+       "--station-file %/no-station.txt is not a file that can be read"},
+      {"ABracketInAStationValue",
+       {"--meteor-counts", "%", "--station-file", "%/bracket.txt"},
+       "--station-file %/bracket.txt line 3: station_city: control characters and [ ] are not "
+       "allowed in a value"},
+      {"AControlCharacterInAStationValue",
+       {"--meteor-counts", "%", "--station-file", "%/control.txt"},
+       "--station-file %/control.txt line 2: station_observer: control characters and [ ] are "
+       "not allowed in a value"},
       {"AnotherProgramsLog",
        {"--meteor-log", "%/foreign.csv"},
        "--meteor-log: Cannot add rows to %/foreign.csv: its first line is not the meteor event "

@@ -247,3 +247,59 @@ TEST_F(TimeStripTest, WindowLabelsEveryMinuteMarkWholeAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// An echo's mark goes under the first column of its time or later, and
+// only while that column is on screen; times are compared in UTC, whatever
+// the columns' zone.
+TEST(EchoColumn, IsTheFirstColumnOfTheEchosTimeOrLaterWhileOnScreen) {
+  // A column a second from 07:00:00 local at UTC+1, the strip scrolled by 8.
+  const LocalTime start = Time(17, 7, 0, 0, 0, 3600);
+  const ColumnTimes columns = Columns(start, 1000, ColumnTimes::kCapacity + 8);
+  const std::int64_t first_utc = WallMilliseconds(start) - 3600 * 1000 + 8 * 1000;
+  struct Case {
+    std::int64_t ms;  // from the first column's UTC time
+    int column;
+  };
+  const Case cases[] = {
+      {0, 0},          {1, 1},        {999, 1},  {1000, 1},
+      {-1, 0},         {-999, 0},     {-1000, -1}, {-5000, -1},
+      {(ColumnTimes::kCapacity - 1) * 1000, ColumnTimes::kCapacity - 1},
+      {(ColumnTimes::kCapacity - 1) * 1000 + 1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EchoColumn(columns, first_utc + c.ms), c.column) << c.ms;
+  }
+  EXPECT_EQ(EchoColumn(ColumnTimes(), first_utc), -1);
+}
+
+TEST(CountedEchoes, KeepsTheLatestInOrderOnceFull) {
+  CountedEchoes echoes;
+  for (int i = 0; i < CountedEchoes::kCapacity + 3; ++i) echoes.Add(i);
+  ASSERT_EQ(echoes.Size(), CountedEchoes::kCapacity);
+  EXPECT_EQ(echoes.Total(), CountedEchoes::kCapacity + 3);
+  EXPECT_EQ(echoes.At(0), 3);
+  EXPECT_EQ(echoes.At(CountedEchoes::kCapacity - 1), CountedEchoes::kCapacity + 2);
+}
+
+TEST_F(TimeStripTest, EchoMarksRiseFromTheBottomUnderTheirColumnsAlone) {
+  const ColumnTimes columns = Columns(Time(17, 7, 0), 1000, 100);
+  IndexedBitmap strip(160, 20, {kBlack, kWhite, kEchoMarkColour});
+  DrawTimeStrip(strip, 30, columns, true);
+  const IndexedBitmap plain = strip;
+  CountedEchoes echoes;
+  const std::int64_t first = WallMilliseconds(Time(17, 7, 0));
+  echoes.Add(first + 10 * 1000);
+  echoes.Add(first + 200 * 1000);  // not yet in a column
+  DrawEchoMarks(strip, 30, columns, echoes);
+  for (int x = 0; x < strip.Width(); ++x) {
+    for (int y = 0; y < strip.Height(); ++y) {
+      const bool mark = x == 40 && y >= 16;
+      EXPECT_EQ(strip.GetPixel(x, y), mark ? kEchoMarkColour : plain.GetPixel(x, y))
+          << x << "," << y;
+    }
+  }
+}
+
+}  // namespace

@@ -95,6 +95,8 @@ TEST(KeptSettings, EachBadLineIsSkippedAndTheOthersTaken) {
       {"meteor_threshold=0.5", "meteor_threshold: meteor threshold 0.5 dB is out of range (1 to 60 dB)"},
       {"meteor_band=1050:950", "meteor_band: meteor band 1050:950 must have LOW below HIGH"},
       {"meteor_gap=soon", "meteor_gap must be a number in seconds, not 'soon'"},
+      {"meteor_noise_jump=40", "meteor_noise_jump: meteor noise jump 40 dB is out of range (1 to 30 dB)"},
+      {"meteor_coverage=0", "meteor_coverage: meteor coverage 0 % is out of range (1 to 100 %)"},
       {"double_size=2", "double_size must be yes or no"},
       {"palette=jet", "palette must be grey, viridis, magma or cividis"},
       {"palette=Viridis", "palette must be grey, viridis, magma or cividis"},
@@ -156,10 +158,10 @@ TEST(KeptSettings, StationAndMeteorKeysAreTakenAndWrittenBackAsRead) {
   const std::string keys =
       "station_code=XX9\nstation_observer=A. \\\\Tester\nstation_latitude=51.50\n"
       "meteor_band=950:1050\nmeteor_threshold=12.0\nmeteor_min_duration=0.2\n"
-      "meteor_future=3\n";
+      "meteor_noise_jump=6\nmeteor_coverage=75\nmeteor_future=3\n";
   KeptSettings got;
   EXPECT_EQ(Remarks("meteors=yes\nmeteor_marks=no\n" + keys, got),
-            std::vector<std::string>{"9: meteor_future is not a setting of this version; the "
+            std::vector<std::string>{"11: meteor_future is not a setting of this version; the "
                                      "line is kept as it is"});
   EXPECT_EQ(got.meteors, true);
   EXPECT_EQ(got.meteor_marks, false);
@@ -171,6 +173,8 @@ TEST(KeptSettings, StationAndMeteorKeysAreTakenAndWrittenBackAsRead) {
   EXPECT_EQ(got.meteor.threshold_db, 12);
   EXPECT_EQ(got.meteor.least_duration_s, 0.2L);
   EXPECT_EQ(got.meteor.join_gap_s, MeteorSettings().join_gap_s);
+  EXPECT_EQ(got.meteor.noise_jump_db, 6);
+  EXPECT_EQ(got.meteor.coverage_percent, 75);
   const std::string written = KeptSettingsText(got);
   EXPECT_NE(written.find("meteors=yes\nmeteor_marks=no\n" + keys), std::string::npos) << written;
 }

@@ -45,6 +45,18 @@ const ProgramCase kCases[] = {
     RefusedValue("ANewlineInTheDurationsValue", {"--duration", "1\nvennoscope: done"},
                  "--duration must be a number of seconds above 0, not '1\\nvennoscope: done'"),
     RefusedValue("AnEscapeAsAnOption", {"--\x1b[2J"}, "unknown option '--\\x1b[2J' (try --help)"),
+    // The echo counter's notes in the window carry the same prefix.
+    {.name = "TheWindowsEchoCounterSaysWhyItWritesNoCounts",
+     .plant =
+         [](PlantedFolder& folder) {
+           Wav(folder.Path("rec.wav"), 1);
+           return std::vector<std::string>{"--input",  "%/rec.wav",    "--duration",   "1",
+                                           "--meteors", "--meteor-log", "%/events.csv"};
+         },
+     .messages = {"vennoscope: no station code to name the monthly counts file: give "
+                  "station_code=... in vennoscope.conf or --station-file FILE with code=...; the "
+                  "counts are not written"},
+     .changed = {"events.csv", "config*"}},
     {.name = "AnEscapeInTheOnSaveProgramsName",
      .plant =
          [](PlantedFolder& folder) {

@@ -52,6 +52,55 @@ const RenderCase kCases[] = {
      .also_changed = {"pictures/20261217-070000-2.png"},
      .rows = kFrames / 256},
 
+    // The counts folder of --meteors: checked before an hour of work, and a
+    // file asked for that no station code can name is a refusal, not a
+    // run that ends well without it.
+    {.name = "MeteorCountsFolderReadOnly",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           WriteText(folder.Path("station.txt"), "code=TEST1\n");
+         },
+     .status = 2,
+     .messages = {"--meteor-counts %/counts cannot be written into: *"},
+     .options = {"--meteors", "--station-file", "%/station.txt", "--meteor-counts", "%/counts"},
+     .prepare = [](PlantedFolder& folder) { return folder.ReadOnlyFolder("counts"); }},
+    {.name = "MeteorCountsFolderMissingWithoutAStationCode",
+     .make = [](const std::string& in, PlantedFolder&) { Wav(in); },
+     .status = 2,
+     .messages = {"--meteor-counts %/counts is not a folder"},
+     .options = {"--meteors", "--meteor-counts", "%/counts"}},
+    {.name = "MeteorCountsWithoutAStationCode",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           fs::create_directory(folder.Path("counts"));
+         },
+     .status = 2,
+     .messages = {"--meteor-counts: no station code to name the monthly counts file: give "
+                  "--station-file FILE with code=..."},
+     .options = {"--meteors", "--meteor-counts", "%/counts"}},
+    {.name = "StationFileWithABracketNamesItsLine",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           WriteText(folder.Path("station.txt"), "code=TEST1\n\nantenna=[yagi]\n");
+         },
+     .status = 2,
+     .messages = {"--station-file %/station.txt line 3: station_antenna: control characters "
+                  "and [ ] are not allowed in a value"},
+     .options = {"--meteors", "--station-file", "%/station.txt"}},
+    {.name = "StationFileWithAControlCharacterNamesItsLine",
+     .make =
+         [](const std::string& in, PlantedFolder& folder) {
+           Wav(in);
+           WriteText(folder.Path("station.txt"), "code=TEST1\nreceiver=FT\x07" "817\n");
+         },
+     .status = 2,
+     .messages = {"--station-file %/station.txt line 2: station_receiver: control characters "
+                  "and [ ] are not allowed in a value"},
+     .options = {"--meteors", "--station-file", "%/station.txt"}},
+
     // Times: a start the local clock never showed is refused; one it showed
     // twice is the first, and every row has a real time.
     {.name = "StartInTheHourSkippedInSpring",
