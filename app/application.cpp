@@ -115,9 +115,22 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start,
 
 }  // namespace
 
+namespace {
+
+// The program's folder, also before the toolkit starts (the window reads
+// its station before, to open its peak log): the kernel's name for the
+// running binary, as the toolkit itself finds it on Linux.
+std::filesystem::path ProgramFolder() {
+  if (QCoreApplication::instance() != nullptr)
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+}  // namespace
+
 std::filesystem::path SettingsFilePath() {
-  const std::filesystem::path program_dir =
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const std::filesystem::path program_dir = ProgramFolder();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
