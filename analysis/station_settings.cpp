@@ -21,12 +21,14 @@ constexpr Key kKeys[] = {
     {"city", &StationSettings::city},
     {"latitude", &StationSettings::latitude},
     {"longitude", &StationSettings::longitude},
+    {"locator", &StationSettings::locator},
     {"frequency", &StationSettings::frequency},
     {"antenna", &StationSettings::antenna},
     {"azimuth", &StationSettings::azimuth},
     {"elevation", &StationSettings::elevation},
     {"preamplifier", &StationSettings::preamplifier},
     {"receiver", &StationSettings::receiver},
+    {"frequency_standard", &StationSettings::frequency_standard},
     {"computer", &StationSettings::computer},
     {"email", &StationSettings::email},
     {"remarks", &StationSettings::remarks},
@@ -106,4 +108,13 @@ std::string StationProblem(const StationSettings& station) {
     if (std::string problem = ValueProblem(known.name, value); !problem.empty()) return problem;
   }
   return {};
+}
+
+std::string StationCommentLines(const StationSettings& station) {
+  std::string lines;
+  for (const Key& known : kKeys) {
+    const std::string& value = station.*known.value;
+    if (!value.empty()) lines += "# " + std::string(known.name) + ": " + value + "\n";
+  }
+  return lines;
 }

@@ -87,7 +87,8 @@ bool Unattended(const StartOptions& options) {
 
 // The kept auto-save folder and peak log, unless the command line gave its
 // own: one that no longer works is told and left off, the run goes on.
-void StartKeptSwitches(const CommandLine& command, const StartState& start, MainWindow& window) {
+void StartKeptSwitches(const CommandLine& command, const StartState& start,
+                       const std::string& station_lines, MainWindow& window) {
   if (command.autosave_dir.empty() && !start.autosave_folder.empty()) {
     if (auto problem = AutoSaveFolderProblem(start.autosave_folder)) {
       std::cerr << kMessagePrefix << "the kept auto-save folder " << *problem
@@ -99,6 +100,7 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
   if (command.log_file.empty() && !start.peak_log.empty()) {
     auto log = std::make_unique<PeakLog>();
     log->SetReferenceColumns(command.reference_hz.has_value());
+    log->SetStationLines(station_lines);
     std::string error;
     if (!log->Start(start.peak_log, error) || !log->Failure().empty()) {
       std::cerr << kMessagePrefix
@@ -113,9 +115,22 @@ void StartKeptSwitches(const CommandLine& command, const StartState& start, Main
 
 }  // namespace
 
+namespace {
+
+// The program's folder, also before the toolkit starts (the window reads
+// its station before, to open its peak log): the kernel's name for the
+// running binary, as the toolkit itself finds it on Linux.
+std::filesystem::path ProgramFolder() {
+  if (QCoreApplication::instance() != nullptr)
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+}  // namespace
+
 std::filesystem::path SettingsFilePath() {
-  const std::filesystem::path program_dir =
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const std::filesystem::path program_dir = ProgramFolder();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
@@ -200,6 +215,7 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
   if (options.log_file.empty()) return true;
   auto opened = std::make_unique<PeakLog>();
   opened->SetReferenceColumns(options.reference_columns);
+  opened->SetStationLines(options.station_lines);
   if (!opened->Start(options.log_file, error)) {
     error = "--log: " + error;
     return false;
@@ -214,7 +230,9 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
 }
 
 int RunApplication(int argc, char** argv, const CommandLine& command) {
-  const StartOptions options = StartOptionsOf(command);
+  const StationSettings station = StationOfRun(command.meteor);
+  StartOptions options = StartOptionsOf(command);
+  options.station_lines = StationCommentLines(station);
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -295,6 +313,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     window.capture().SetBackend(input.get());
     window.capture().SetChannels(std::uint16_t(options.channels));
     window.setUnattended(unattended);
+    window.setStation(options.station_lines, station.code);
     window.setCaptureClock(&clock);
     window.setUtc(start.utc);
     window.setMinimumSnr(command.min_snr_db);
@@ -334,7 +353,7 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
       tidy_timer->start(kTidyPeriod);
       tidy();
     }
-    StartKeptSwitches(command, start, window);
+    StartKeptSwitches(command, start, options.station_lines, window);
     auto* counter = new WindowMeteors(window, std::move(meteors),
                                       command.meteor.on || kept_before.meteors.value_or(false),
                                       kept_before.meteor_marks.value_or(true));

@@ -30,6 +30,9 @@ struct StartOptions {
   bool reference_columns = false;
   // Channels captured: two when the reference has the second.
   unsigned channels = 1;
+  // The station's comment lines (StationCommentLines) a new peak log begins
+  // with.
+  std::string station_lines;
 };
 
 // Before the window opens: the auto-save folder must take files and the peak

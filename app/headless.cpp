@@ -26,6 +26,7 @@
 #include "display/capture_clock.h"
 #include "display/message_prefix.h"
 #include "display/output_failures.h"
+#include "display/plot_texts.h"
 #include "display/qt_locale_texts.h"
 #include "display/status_texts.h"
 #include "display/system_clock.h"
@@ -111,6 +112,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   options.log_file = c.log_file;
   options.reference_columns = c.reference_hz.has_value();
   options.channels = c.reference_hz && c.reference_channel == 2 ? 2 : 1;
+  const StationSettings station = StationOfRun(c.meteor);
+  options.station_lines = StationCommentLines(station);
 
   // The sound card as Setup left it, and the window's kept tuning; a
   // demonstration or a replay takes neither, as in the window. The echo
@@ -176,7 +179,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     err << kMessagePrefix << *note << "\n";
   if (const std::optional<ReferenceSettings> reference = ReferenceOf(c))
     display.SetReference(*reference);
-  if (start.title) display.SetTitle(*start.title);
+  if (start.title || !station.code.empty())
+    display.SetTitle(StationTitle(station.code, start.title.value_or("")));
   if (!c.autosave_dir.empty())
     display.StartAutoSave(c.autosave_dir, c.autosave_png, c.plots, start.utc, start.palette,
                           GrabsOf(c.unattended));

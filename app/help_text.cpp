@@ -53,6 +53,10 @@ The dopplergram is the whole recording (past 16000 columns a series -001,
                          fit frequencies against it, not against time
   snr_db                 peak_db - noise_floor_db; empty for silence
   warm_up                1 while the spectrum reaches before the first sample
+With station details (station_* in vennoscope.conf, or --station-file) each
+CSV, --log's, --meteor-log's and a render's, begins with "# KEY: VALUE"
+lines, one per key set, before its header (pandas: read_csv(FILE,
+comment='#')); a file begun so is added to, whatever its lines say.
 
 Stations and unattended runs (the window and --headless):
   --headless             no window and no display

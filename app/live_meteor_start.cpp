@@ -6,6 +6,7 @@
 #include "app/render_meteors.h"
 #include "display/auto_save.h"
 #include "dsp/quoted_name.h"
+#include "app/application.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ std::unique_ptr<LiveMeteors> PrepareLiveMeteors(const MeteorOptions& options,
   std::optional<std::string> folder = CountsFolderOf(options, *station, error, notes);
   if (!folder) return nullptr;
   auto log = std::make_unique<MeteorEventLog>();
+  log->SetStationLines(StationCommentLines(*station));
   if (!options.log_file.empty() && !log->Open(options.log_file, error)) {
     error = "--meteor-log: " + error;
     return nullptr;
@@ -72,4 +74,14 @@ std::unique_ptr<LiveMeteors> PrepareLiveMeteors(const MeteorOptions& options,
   auto meteors = std::make_unique<LiveMeteors>(*settings, std::move(*station), std::move(*folder));
   if (!options.log_file.empty()) meteors->SetEventLog(std::move(log));
   return meteors;
+}
+
+StationSettings StationOfRun(const MeteorOptions& options) {
+  KeptSettings kept;
+  if (options.station_file.empty()) {
+    std::vector<std::string> ignored;
+    ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, ignored);
+  }
+  std::string error;
+  return StationOf(options, kept, error).value_or(StationSettings{});
 }

@@ -18,3 +18,10 @@
 std::unique_ptr<LiveMeteors> PrepareLiveMeteors(const MeteorOptions& options,
                                                 const KeptSettings& kept, std::string& error,
                                                 std::vector<std::string>& notes);
+
+// The station a run's files and pictures describe, for the window and
+// --headless alike: --station-file's with it, else vennoscope.conf's
+// station_* keys, read quietly (the run tells the file's problems where it
+// reads it for itself). No details when the station file cannot be used:
+// PrepareLiveMeteors refuses the run then.
+StationSettings StationOfRun(const MeteorOptions& options);

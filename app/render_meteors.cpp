@@ -15,8 +15,9 @@ constexpr std::size_t kLogBuffer = 1 << 16;
 
 }  // namespace
 
-RenderMeteorLog::RenderMeteorLog(ExclusiveFile& file) : file_(file) {
-  buffer_ = std::string(kMeteorLogHeader) + "\n";
+RenderMeteorLog::RenderMeteorLog(ExclusiveFile& file, const std::string& station_lines)
+    : file_(file) {
+  buffer_ = station_lines + std::string(kMeteorLogHeader) + "\n";
 }
 
 void RenderMeteorLog::OnMeteorEvent(const MeteorEvent& event) {
@@ -96,7 +97,8 @@ std::string PrepareMeteorCounting(const MeteorOptions& options, const std::strin
 
 void StartMeteorCounting(const MeteorOptions& options, RenderOutputs& outputs,
                          MeteorCounting& counting) {
-  counting.log = std::make_unique<RenderMeteorLog>(*outputs.MeteorLog());
+  counting.log = std::make_unique<RenderMeteorLog>(*outputs.MeteorLog(),
+                                                   StationCommentLines(counting.station));
   counting.watch = std::make_unique<MeteorWatch>(options.settings, *counting.log);
 }
 

@@ -18,7 +18,8 @@
 // event as it ends, written to the set's file in large writes.
 class RenderMeteorLog final : public MeteorEventSink {
  public:
-  explicit RenderMeteorLog(ExclusiveFile& file);
+  // station_lines (StationCommentLines) go before the header.
+  RenderMeteorLog(ExclusiveFile& file, const std::string& station_lines);
   void OnMeteorEvent(const MeteorEvent& event) override;
   // Writes what is buffered; false when the file could not take it (the
   // file's Error() says why).

@@ -35,6 +35,7 @@
 #include "display/dopplergram_series.h"
 #include "display/dopplergram_view.h"
 #include "display/peak_log.h"
+#include "display/plot_texts.h"
 #include "display/qt_locale_texts.h"
 #include "display/recording_clock.h"
 #include "display/spectrum_view.h"
@@ -135,13 +136,15 @@ int RunRender(const CommandLine& c, std::ostream& err, const RenderProgress& pro
   if (c.meteor.on) StartMeteorCounting(c.meteor, outputs, meteors);
   PeakLog log;
   log.SetReferenceColumns(reference_settings.has_value());
+  log.SetStationLines(StationCommentLines(meteors.station));
   log.Create(outputs.CsvFd(), outputs.CsvPath());
 
   RecordingClock clock(start);
   QtLocaleTexts locale;
   Receiver receiver;
   receiver.SetDecimalSeparator(locale.DecimalSeparator());
-  const std::string title = c.title.value_or(input_info.fileName().toStdString());
+  const std::string title =
+      StationTitle(meteors.station.code, c.title.value_or(input_info.fileName().toStdString()));
   RenderWindow window(&log, title);
   if (column_levels) {
     window.SetColumnSink(

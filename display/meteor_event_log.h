@@ -16,6 +16,9 @@ class MeteorEventLog final : public MeteorEventSink {
   // %Y, %m or %d (DailyFileName) is a file for each UTC day, the day of the
   // event's start, each opened with its header when its first event comes.
   bool Open(const std::string& path, std::string& error);
+  // The station's comment lines (StationCommentLines) that a new file gets
+  // before its header; before Open.
+  void SetStationLines(std::string lines) { file_.SetPreamble(std::move(lines)); }
   // Heard when a row could not be written, once until one is written again:
   // a full disk must not fill the journal with a line per echo.
   void SetFailureAction(std::function<void(const std::string&)> action) {

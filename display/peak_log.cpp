@@ -88,7 +88,7 @@ constexpr std::size_t kBufferBytes = 1 << 16;
 void PeakLog::Create(int fd, std::string name) {
   file_.Adopt(fd, std::move(name));
   buffered_ = true;
-  buffer_ = Header(reference_columns_) + "\n";
+  buffer_ = station_lines_ + Header(reference_columns_) + "\n";
 }
 
 bool PeakLog::Append(const std::string& path, std::string& error) {

@@ -69,6 +69,12 @@ class PeakLog {
 
   // Rows with the reference's columns; before Create or Append.
   void SetReferenceColumns(bool on) { reference_columns_ = on; }
+  // The station's comment lines (StationCommentLines) that a new file gets
+  // before its header; before Create, Append or Start.
+  void SetStationLines(std::string lines) {
+    station_lines_ = lines;
+    file_.SetPreamble(std::move(lines));
+  }
 
   // The renderer's CSV: the header and the rows go, buffered, to fd, a new
   // file of the caller's that stays open; messages call it name.
@@ -120,6 +126,7 @@ class PeakLog {
   // The renderer's rows wait here and go in large writes.
   bool buffered_ = false;
   bool reference_columns_ = false;
+  std::string station_lines_;
   PeakLogLayout layout_ = PeakLogLayout::Current;
   std::string notice_;
   std::string buffer_;

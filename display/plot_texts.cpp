@@ -70,3 +70,10 @@ std::string SettingsText(const ColumnSettings& s, std::string_view separator,
          FormatFixed(Extended(s.interval) * kSecondsPerTick, 3, separator) + " s)  Gain " +
          FormatGeneral(s.gain * 10, separator) + " dB" + ContrastText(s.contrast);
 }
+
+std::string StationTitle(std::string_view station_code, std::string_view title) {
+  if (station_code.empty()) return std::string(title);
+  std::string text = "Station " + std::string(station_code);
+  if (!title.empty()) text += "  " + std::string(title);
+  return text;
+}

@@ -31,5 +31,9 @@ std::string SettingsText(const ColumnSettings& settings, std::string_view separa
 std::string SpanAnnotation(const LocaleTexts& locale, const LocalTime& first, const LocalTime& last,
                            const ColumnSettings& settings, std::string_view title);
 
+// The title an annotation ends with, naming the station when its code is
+// set: "Station XY01  Night run", "Station XY01"; else the title as it is.
+std::string StationTitle(std::string_view station_code, std::string_view title);
+
 // A frequency with four decimals, trailing zeros dropped down to two.
 std::string FrequencyText(Extended hz, std::string_view separator);

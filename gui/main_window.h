@@ -122,6 +122,12 @@ class MainWindow : public QMainWindow,
   // Adds a row to log, already opened at path, for each column drawn; none
   // stops. A row that cannot be written is told once and the next one tried.
   void setPeakLog(std::unique_ptr<PeakLog> log, const std::string& path = {});
+  // The station the peak logs the window opens and the pictures it saves
+  // name: StationCommentLines' text, and the code for the annotations.
+  void setStation(std::string comment_lines, std::string code) {
+    stationLines_ = std::move(comment_lines);
+    stationCode_ = std::move(code);
+  }
   // After the creation steps: the tuning, then the title, as if the user had
   // set each in turn.
   void setStartingState(const Tuning& tuning, const std::optional<std::string>& title);
@@ -415,6 +421,8 @@ class MainWindow : public QMainWindow,
 
   // The title's text, kept as it changes so that columns need no copy of it.
   std::string title_;
+  std::string stationLines_;
+  std::string stationCode_;
   std::unique_ptr<AutoSave> autoSave_;
   bool autosavePng_ = false;
   bool autosavePlots_ = false;

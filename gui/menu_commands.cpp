@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "display/dopplergram_plot.h"
+#include "display/plot_texts.h"
 #include "dsp/number_text.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
@@ -37,7 +38,8 @@ void MainWindow::saveDopplergram() {
   const QString name = askSaveFileName();
   if (name.isEmpty()) return;
   const std::optional<std::string> failure =
-      dopplergram_.Save(QFile::encodeName(name).toStdString(), ui_.titleEdit->text().toStdString());
+      dopplergram_.Save(QFile::encodeName(name).toStdString(),
+                        StationTitle(stationCode_, ui_.titleEdit->text().toStdString()));
   PicturesChanged(false, true);
   if (failure) throw std::runtime_error(*failure);
 }

@@ -14,6 +14,7 @@
 #include "display/auto_save.h"
 #include "display/message_prefix.h"
 #include "display/peak_log.h"
+#include "display/plot_texts.h"
 #include "display/status_texts.h"
 #include "gui/capture_pump.h"
 #include "gui/doppler_window.h"
@@ -56,7 +57,7 @@ void MainWindow::stopAutoSave() {
   if (!autoSave_) return;
   const std::unique_ptr<AutoSave> series = std::move(autoSave_);
   const int written = series->PicturesWritten();
-  const std::optional<std::string> failure = series->Finish(title_);
+  const std::optional<std::string> failure = series->Finish(StationTitle(stationCode_, title_));
   if (failure && !autosaveFailureTold_) reportUnattendedFailure(*failure + ".");
   if (series->PicturesWritten() != written && pictureSaved_)
     pictureSaved_(series->LastFile(), series->LastPlotFile());
@@ -74,6 +75,7 @@ void MainWindow::toggleLogPeaks() {
   const std::string path = QFile::encodeName(name).toStdString();
   auto log = std::make_unique<PeakLog>();
   log->SetReferenceColumns(reference_ != nullptr);
+  log->SetStationLines(stationLines_);
   std::string error;
   if (!log->Append(path, error)) {
     ::ErrorBox(this, FromUtf8(error + "."), messageBoxHook_);
@@ -150,7 +152,7 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
   }
   if (autoSave_) {
     const int written = autoSave_->PicturesWritten();
-    if (const std::optional<std::string> failure = autoSave_->ColumnDrawn(time, title_)) {
+    if (const std::optional<std::string> failure = autoSave_->ColumnDrawn(time, StationTitle(stationCode_, title_))) {
       if (!autosaveFailureTold_) {
         autosaveFailureTold_ = true;
         reportUnattendedFailure(*failure + ". Auto-save goes on with the next picture.");

@@ -27,6 +27,21 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// How much of a file's start is read for its comment lines and header: far
+// more than any station's details take.
+constexpr std::size_t kCommentBytes = 1 << 16;
+
+// The text after its leading comment lines; empty when it holds nothing else
+// (or a comment line longer than was read).
+std::string_view AfterComments(std::string_view text) {
+  while (text.starts_with('#')) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return {};
+    text.remove_prefix(end + 1);
+  }
+  return text;
+}
+
 // Whether the text begins with the header line (also when nothing follows it).
 bool BeginsWithLine(std::string_view text, const std::string& header) {
   const std::string_view after = text.substr(std::min(text.size(), header.size()));
@@ -115,20 +130,21 @@ bool AppendedFile::Open(const std::string& path, const std::string& header,
     error = WriteFailure(path, errno);
     return false;
   }
-  std::string start = header + "\n";
+  std::string start = preamble_ + header + "\n";
   if (S_ISREG(info.st_mode)) {
     can_cut_ = true;
     if (info.st_size > 0) {
       std::string first;
       bool ends_with_newline = false;
       int read_error = 0;
-      if (!ReadEnds(path, info, std::max(header.size(), earlier.size()), first,
+      if (!ReadEnds(path, info, std::max(header.size(), earlier.size()) + kCommentBytes, first,
                     ends_with_newline, read_error)) {
         error = "Cannot read " + QuotedName(path) + ": " + std::strerror(read_error);
         return false;
       }
-      const bool ours = BeginsWithLine(first, header);
-      const bool earlier_ours = !ours && !earlier.empty() && BeginsWithLine(first, earlier);
+      const std::string_view rows = AfterComments(first);
+      const bool ours = BeginsWithLine(rows, header);
+      const bool earlier_ours = !ours && !earlier.empty() && BeginsWithLine(rows, earlier);
       if (took_earlier != nullptr) *took_earlier = earlier_ours;
       if (!ours && !earlier_ours) {
         error = "Cannot add rows to " + QuotedName(path) + ": its first line is not " +

@@ -29,6 +29,11 @@ class AppendedFile {
   bool Open(const std::string& path, const std::string& header, std::string_view what,
             std::string& error, const std::string& earlier = {}, bool* took_earlier = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
+  // Lines ("# ...\n") that a new or empty file gets before its header, for
+  // Open. An existing file's leading lines that begin with # are passed over
+  // before its header is checked, whatever they say: a station whose details
+  // changed goes on adding to its own file.
+  void SetPreamble(std::string lines) { preamble_ = std::move(lines); }
 
   // Writes the bytes. False when they could not all be written (a full
   // disk): in a file opened here, whatever part of them reached it is cut off
@@ -49,4 +54,5 @@ class AppendedFile {
   bool can_cut_ = false;
   std::string name_;
   std::string failure_;
+  std::string preamble_;
 };

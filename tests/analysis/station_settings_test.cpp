@@ -28,6 +28,10 @@ TEST(StationSettings, ValuesAreCheckedAndTheKeyNamed) {
       {"azimuth", "", ""},
       {"elevation", "11", ""},
       {"frequency", "143.050 MHz", ""},
+      {"station_locator", "JN97ma", ""},
+      {"locator", "JN97\x1b[2J", "station_locator: control characters"},
+      {"frequency_standard", "GPSDO 10 MHz", ""},
+      {"frequency_standard", "[GPS]", "station_frequency_standard: control characters and [ ]"},
       {"colour", "blue", "unknown station key \"colour\""},
   };
   for (const Case& c : cases) {
@@ -53,4 +57,19 @@ TEST(StationSettings, ACountsFileNeedsACode) {
   // Values set around the checks (a struct filled by hand) are checked too.
   station.city = "A\rB";
   EXPECT_NE(StationProblem(station).find("station_city"), std::string::npos);
+}
+
+// Each CSV of the station begins with these lines: set keys only, in one
+// order, the values as given.
+TEST(StationSettings, CommentLinesNameEachKeyThatIsSet) {
+  StationSettings station;
+  EXPECT_EQ(StationCommentLines(station), "");
+  for (const auto& [key, value] :
+       {std::pair{"remarks", "lightning: 3 km"}, {"frequency_standard", "GPSDO"},
+        {"code", "XY01"}, {"locator", "JN97ma"}, {"observer", "Anna Ångström"}}) {
+    ASSERT_EQ(SetStationValue(station, key, value), "") << key;
+  }
+  EXPECT_EQ(StationCommentLines(station),
+            "# code: XY01\n# observer: Anna Ångström\n# locator: JN97ma\n"
+            "# frequency_standard: GPSDO\n# remarks: lightning: 3 km\n");
 }

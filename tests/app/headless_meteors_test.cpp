@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/meteor_event.h"
+#include "display/peak_log.h"
 #include "tests/analysis/test_recording.h"
 #include "tests/app/peak_csv.h"
 #include "tests/app/process_gone.h"
@@ -196,6 +197,35 @@ TEST_F(HeadlessMeteors, TheStationComesFromVennoscopeConfUnlessAStationFileIsGiv
                          Output("station.txt")});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(fs::exists(Output("counts/TEST1_122026rmob.TXT")));
+}
+
+// The station of vennoscope.conf heads both logs of a headless run; a later
+// run whose details changed adds to the same files past the lines they began
+// with.
+TEST_F(HeadlessMeteors, BothLogsBeginWithTheStationsLinesAndAreAddedToWhenTheyChange) {
+  RecordingPlan plan;
+  plan.seconds = 6;
+  const std::string input = Plan("short.wav", plan);
+  std::ofstream(Output("vennoscope.conf"))
+      << "station_code=CONF1\nstation_locator=JN97ma\nstation_remarks=first\n";
+  const std::vector<std::string> logs = {"--log", Output("peaks.csv"), "--meteor-log",
+                                         Output("events.csv")};
+  ProgramRun run = Headless(input, logs);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string station = "# code: CONF1\n# locator: JN97ma\n# remarks: first\n";
+  const std::string peaks = Bytes(Output("peaks.csv"));
+  EXPECT_TRUE(peaks.starts_with(station + PeakLog::kHeader + "\n")) << peaks;
+  EXPECT_EQ(Bytes(Output("events.csv")), station + std::string(kMeteorLogHeader) + "\n");
+  const std::size_t rows = PeakCsv(Output("peaks.csv")).Rows();
+  ASSERT_GT(rows, 0u);
+
+  std::ofstream(Output("vennoscope.conf")) << "station_code=CONF1\nstation_remarks=second\n";
+  run = Headless(input, logs);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string again = Bytes(Output("peaks.csv"));
+  EXPECT_TRUE(again.starts_with(peaks)) << again;
+  EXPECT_EQ(PeakCsv(Output("peaks.csv")).Rows(), 2 * rows);
+  EXPECT_EQ(Bytes(Output("events.csv")), station + std::string(kMeteorLogHeader) + "\n");
 }
 
 struct Refusal {

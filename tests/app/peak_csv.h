@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
-// A peak CSV read as a script reads it: cells found by the header's names,
-// numbers taken with a point whatever the locale.
+// A peak CSV read as a script reads it: the station's leading # lines passed
+// over, cells found by the header's names, numbers taken with a point
+// whatever the locale.
 class PeakCsv {
  public:
   explicit PeakCsv(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::string line;
-    if (std::getline(file, line)) header_ = Split(line);
+    while (std::getline(file, line) && line.starts_with('#')) {
+    }
+    if (file) header_ = Split(line);
     while (std::getline(file, line)) rows_.push_back(Split(line));
   }
 

@@ -26,6 +26,11 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The lines StationFile's details give each CSV, in the keys' order.
+const std::string kStationLines =
+    "# code: TEST1\n# observer: A. Tester\n# city: Testville\n# latitude: 51.5\n"
+    "# longitude: -0.1\n";
+
 class RenderMeteors : public RenderFixture {
  protected:
   std::string Plan(const std::string& name, const RecordingPlan& plan) {
@@ -67,8 +72,7 @@ TEST_F(RenderMeteors, EchoesAreLoggedAndCountedInTheHoursTheRecordingCovered) {
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const PeakCsv events(Output("n-meteors.csv"));
-  ASSERT_EQ(Bytes(Output("n-meteors.csv")).substr(0, 80),
-            std::string(kMeteorLogHeader).substr(0, 80));
+  ASSERT_TRUE(Bytes(Output("n-meteors.csv")).starts_with(kStationLines + kMeteorLogHeader.data()));
   int meteors_in_01 = 0;
   int meteors = 0;
   int long_ones = 0;
@@ -174,6 +178,86 @@ TEST_F(RenderMeteors, WithoutAStationCodeTheLogIsWrittenAndTheMissingFileTold) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.errors.find("no station code"), std::string::npos) << run.errors;
   EXPECT_EQ(Bytes(Output("s-meteors.csv")), std::string(kMeteorLogHeader) + "\n");
+}
+
+// A station's details head both CSVs of a render and its code ends the
+// picture's annotation; nothing else of the outputs changes.
+TEST_F(RenderMeteors, AStationsDetailsHeadItsCsvFilesAndItsCodeIsInTheAnnotation) {
+  RecordingPlan plan;
+  plan.seconds = 20;
+  plan.echoes = {{5, 0.5, 20, 1000, -5}};
+  const std::string input = Plan("short.wav", plan);
+  const std::vector<std::string> options = {"--mode", "2", "--centre", "1000", "--utc",
+                                            "--meteors", "--title", "Night"};
+  ProgramRun run = Render(input, "plain", options);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<std::string> with_station = options;
+  with_station.insert(with_station.end(), {"--station-file", StationFile()});
+  run = Render(input, "station", with_station);
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  for (const char* csv : {"-peaks.csv", "-meteors.csv"}) {
+    EXPECT_EQ(Bytes(Output(std::string("station") + csv)),
+              kStationLines + Bytes(Output(std::string("plain") + csv)))
+        << csv;
+  }
+  const QImage plain(QString::fromStdString(Output("plain-dopplergram.bmp")));
+  const QImage station(QString::fromStdString(Output("station-dopplergram.bmp")));
+  ASSERT_FALSE(plain.isNull());
+  ASSERT_EQ(plain.size(), station.size());
+  // The annotation's band, below the time strip, is the only one that differs.
+  constexpr int kAnnotationTop = 220;
+  bool annotation_differs = false;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      if (plain.pixel(x, y) == station.pixel(x, y)) continue;
+      ASSERT_GE(y, kAnnotationTop) << "at " << x << "," << y;
+      annotation_differs = true;
+    }
+  }
+  EXPECT_TRUE(annotation_differs);
+}
+
+// A script reads a station's CSV as it reads any other: pandas with
+// comment='#' where it is installed, else the csv module past the # lines.
+TEST_F(RenderMeteors, AStationsCsvReadsInPythonAsTheSameRowsUnderTheSameHeader) {
+  const char* python3 = "/usr/bin/python3";
+  if (!fs::exists(python3)) GTEST_SKIP() << "no python3";
+  RecordingPlan plan;
+  plan.seconds = 20;
+  plan.echoes = {{5, 0.5, 20, 1000, -5}};
+  const std::string input = Plan("short.wav", plan);
+  const std::vector<std::string> options = {"--mode", "2", "--centre", "1000", "--meteors"};
+  ASSERT_EQ(Render(input, "plain", options).status, 0);
+  std::vector<std::string> with_station = options;
+  with_station.insert(with_station.end(), {"--station-file", StationFile()});
+  ASSERT_EQ(Render(input, "station", with_station).status, 0);
+
+  // Every cell as text, so that the comparison is of what was read, not of
+  // how numbers print.
+  const char* script = R"(import csv, sys
+def plain(path):
+    with open(path, newline='') as f:
+        rows = list(csv.reader(f))
+    return rows[0], rows[1:]
+def commented(path):
+    try:
+        import pandas
+    except ImportError:
+        with open(path, newline='') as f:
+            rows = list(csv.reader(line for line in f if not line.startswith('#')))
+        return rows[0], rows[1:]
+    frame = pandas.read_csv(path, comment='#', dtype=str, keep_default_na=False)
+    return list(frame.columns), frame.values.tolist()
+for kind in ('peaks', 'meteors'):
+    expected = plain(sys.argv[1] + '-' + kind + '.csv')
+    got = commented(sys.argv[2] + '-' + kind + '.csv')
+    if got != expected or not expected[1]:
+        sys.exit(kind + ': read differently or empty')
+)";
+  const ProgramRun python =
+      RunProgram({python3, "-c", script, Output("plain"), Output("station")});
+  EXPECT_EQ(python.status, 0) << python.errors;
 }
 
 }  // namespace

@@ -122,4 +122,35 @@ TEST(DailyMeteorLog, EventsGoToTheFileOfTheUtcDayTheyStarted) {
   fs::remove_all(folder);
 }
 
+// A station's details head every day's file of both logs.
+TEST(DailyLogs, EachDaysFileBeginsWithTheStationsLines) {
+  const fs::path folder = UniqueTestFolder("venno_daily");
+  const std::string station = "# code: XY01\n# frequency_standard: GPSDO\n";
+  PeakLog peaks;
+  peaks.SetStationLines(station);
+  MeteorEventLog meteors;
+  meteors.SetStationLines(station);
+  std::string error;
+  ASSERT_TRUE(peaks.Start((folder / "peaks-%Y%m%d.csv").string(), error)) << error;
+  ASSERT_TRUE(meteors.Open((folder / "meteors-%Y%m%d.csv").string(), error)) << error;
+  LocalTime next_day = At(0, 0, 1);
+  next_day.day = 18;
+  for (const LocalTime& t : {At(23, 59, 59), next_day}) {
+    ASSERT_TRUE(peaks.Row(EntryAt(t))) << peaks.Failure();
+    MeteorEvent event;
+    event.start_ms = WallMilliseconds(t);
+    event.peak_ms = event.start_ms;
+    event.end_ms = event.start_ms + 300;
+    meteors.OnMeteorEvent(event);
+    const std::string day = t.day == 17 ? "20261217" : "20261218";
+    EXPECT_EQ(Text(folder / ("peaks-" + day + ".csv")),
+              station + PeakLog::kHeader + "\n" + PeakLogRow(EntryAt(t)) + "\n");
+    EXPECT_EQ(Text(folder / ("meteors-" + day + ".csv")),
+              station + std::string(kMeteorLogHeader) + "\n" + MeteorEventRow(event) + "\n");
+  }
+  ASSERT_TRUE(peaks.Close(error)) << error;
+  ASSERT_TRUE(meteors.Close(error)) << error;
+  fs::remove_all(folder);
+}
+
 }  // namespace

@@ -35,4 +35,17 @@ TEST(PlotTexts, AutoSaveAnnotationStatesItsSpan) {
             "16/12/2026 23:59:20 to 17/12/2026  Centre 1600,00 Hz  Width 2,5 Hz  ");
 }
 
+TEST(PlotTexts, AnAnnotationNamesTheStationWhenItHasACode) {
+  struct Case {
+    const char* code;
+    const char* title;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"", "", ""}, Case{"", "Night run", "Night run"},
+                        Case{"XY01", "", "Station XY01"},
+                        Case{"XY01", "Night run", "Station XY01  Night run"}}) {
+    EXPECT_EQ(StationTitle(c.code, c.title), c.shown) << c.code << "|" << c.title;
+  }
+}
+
 }  // namespace

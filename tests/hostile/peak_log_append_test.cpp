@@ -35,6 +35,7 @@ std::string Rows(int count, PeakLogLayout layout = PeakLogLayout::Current,
 }
 
 const std::string kHeader = std::string(PeakLog::kHeader) + "\n";
+const std::string kStation = "# code: XY01\n# locator: JN97ma\n";
 
 // Whatever stands under the log's name when --log or Log Peaks opens it:
 // rows are added after what is there, or it is refused with a message and
@@ -51,6 +52,8 @@ struct AppendCase {
   // The rows' columns: a file begun with the earlier header keeps them.
   PeakLogLayout layout = PeakLogLayout::Current;
   bool reference = false;
+  // The station's lines the run gives a new file.
+  std::string station = "";
 };
 
 void PrintTo(const AppendCase& c, std::ostream* out) {
@@ -74,6 +77,7 @@ TEST_P(PeakLogAppendTest, AddsWholeRowsAfterWhatIsThereOrRefusesAndTouchesNothin
 
   PeakLog log;
   log.SetReferenceColumns(c.reference);
+  log.SetStationLines(c.station);
   std::string error;
   const bool opened = log.Append(path, error);
   if (!c.error.empty()) {
@@ -128,6 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cannot add rows to @: its first line is not the peak log's header " +
                        PeakLog::Header(true),
                    "peaks.csv", PeakLogLayout::Current, true},
+        // A station's file: its lines first; a file it began is added to
+        // whatever its lines say now, the details it began with kept.
+        AppendCase{"NewFileOfAStation", nullptr, kStation + kHeader, "", "peaks.csv",
+                   PeakLogLayout::Current, false, kStation},
+        AppendCase{"EmptyFileOfAStation", Holding(""), kStation + kHeader, "", "peaks.csv",
+                   PeakLogLayout::Current, false, kStation},
+        AppendCase{"AStationsFileWhoseDetailsChanged",
+                   Holding("# code: OLD1\n#\n" + kHeader + Rows(1)),
+                   "# code: OLD1\n#\n" + kHeader + Rows(1), "", "peaks.csv",
+                   PeakLogLayout::Current, false, kStation},
+        AppendCase{"AStationsFileAddedToWithoutStation", Holding(kStation + kHeader),
+                   kStation + kHeader},
+        AppendCase{"AStationsEarlierFile",
+                   Holding(kStation + PeakLog::kEarlierHeader + "\n"),
+                   kStation + PeakLog::kEarlierHeader + "\n", "", "peaks.csv",
+                   PeakLogLayout::Earlier, false, kStation},
+        AppendCase{"CommentsOnly", Holding(kStation), "",
+                   "Cannot add rows to @: its first line is not the peak log's header " +
+                       std::string(PeakLog::kHeader)},
+        AppendCase{"CommentsBeforeAnotherProgramsCsv", Holding("# mine\ndate,value\n"), "",
+                   "Cannot add rows to @: its first line is not the peak log's header " +
+                       std::string(PeakLog::kHeader)},
         // Never rows under another program's columns.
         AppendCase{"AnotherProgramsCsv", Holding("date,value\n2026-12-17,3\n"), "",
                    "Cannot add rows to @: its first line is not the peak log's header " +
