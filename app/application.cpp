@@ -23,6 +23,8 @@
 #include "app/toolkit_notes.h"
 #include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
+#include "audio/device_choice.h"
+#include "audio/portaudio_backend.h"
 #include "audio/replay_backend.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
@@ -115,8 +117,8 @@ std::filesystem::path SettingsFilePath() {
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
-                              home ? home : "");
+  return SettingsFileLocationFor(program_dir, DirectoryWritable(program_dir),
+                                 VENNO_INSTALL_BINDIR, xdg ? xdg : "", home ? home : "");
 }
 
 std::filesystem::path SettingsFileReadPath() {
@@ -212,6 +214,18 @@ bool PrepareUnattendedRun(const StartOptions& options, std::unique_ptr<PeakLog>&
 
 int RunApplication(int argc, char** argv, const CommandLine& command) {
   const StartOptions options = StartOptionsOf(command);
+  // --device is chosen among the sound cards before anything is created.
+  std::unique_ptr<PortAudioBackend> sound_cards;
+  std::optional<std::int32_t> device;
+  if (!command.device.empty()) {
+    sound_cards = std::make_unique<PortAudioBackend>();
+    const std::vector<std::string> names = sound_cards->DeviceNames();
+    device = ChooseCaptureDevice(names, command.device);
+    if (!device) {
+      std::cerr << kMessagePrefix << NoSuchDeviceText(names, command.device) << '\n';
+      return 2;
+    }
+  }
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -289,7 +303,10 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   int status = 0;
   {
     MainWindow window(clock, locale);
-    window.capture().SetBackend(input.get());
+    window.capture().SetBackend(input ? input.get() : sound_cards.get());
+    if (device) window.setDeviceOverride(*device);
+    window.setSilenceLimit(
+        std::chrono::seconds(command.silence_seconds.value_or(kDefaultSilenceSeconds)));
     window.capture().SetChannels(std::uint16_t(options.channels));
     window.setUnattended(unattended);
     window.setCaptureClock(&clock);

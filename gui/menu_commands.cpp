@@ -104,6 +104,8 @@ void MainWindow::openSetup() {
       throw;
     }
     r.SetDeviceIndex(setupDialog_->deviceIndex());
+    // Chosen in Setup: kept, over whatever --device said for the run.
+    keptDevice_ = r.DeviceIndex();
   }
   openCapture();
 }

@@ -15,6 +15,7 @@
 #include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/status_texts.h"
+#include "dsp/local_time.h"
 #include "gui/capture_pump.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
@@ -129,6 +130,9 @@ void MainWindow::stopPeakLog() {
 
 void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
   PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
+  showSilence(silence_.Column(SilentColumn(capture_.TakeHeard(), entry.noise_floor_db),
+                              ColumnSeconds(receiver_)),
+              time);
   if (reference_) {
     lastReference_ = AddReference(entry, receiver_, *reference_);
   }
@@ -158,6 +162,17 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
       autosaveFailureTold_ = false;
       if (pictureSaved_) pictureSaved_(autoSave_->LastFile(), autoSave_->LastPlotFile());
     }
+  }
+}
+
+void MainWindow::showSilence(SilenceWatch::Change change, const LocalTime& time) {
+  if (change == SilenceWatch::Change::Began) {
+    ui_.silenceStatus->setText(QStringLiteral("Input silent for %1 s at %2")
+                                   .arg(silence_.Limit().count())
+                                   .arg(FromUtf8(IsoTimeText(time))));
+    ui_.silenceStatus->show();
+  } else if (change == SilenceWatch::Change::Ended) {
+    ui_.silenceStatus->hide();
   }
 }
 
