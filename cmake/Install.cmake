@@ -16,6 +16,8 @@ install(FILES contrib/org.vennoscope.Vennoscope.metainfo.xml
 # systemd's unit folder under the prefix, /usr/lib/systemd/system for the
 # package, /usr/local/lib/systemd/system for a plain `cmake --install`.
 install(FILES contrib/vennoscope-station.service DESTINATION lib/systemd/system)
+# The example --on-save upload script, for a station to use as it is.
+install(PROGRAMS contrib/upload-latest DESTINATION ${CMAKE_INSTALL_DATADIR}/vennoscope)
 
 # Debian installs manual pages and changelogs compressed, without a name or
 # time stamp in the header, so that the same tree packs to the same bytes.
