@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/centre_note.h"
+#include "app/headless_station.h"
 #include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
@@ -216,9 +217,10 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   const StartOptions options = StartOptionsOf(command);
   // --device is chosen among the sound cards before anything is created.
   std::unique_ptr<PortAudioBackend> sound_cards;
+  if (!command.demo && command.input_file.empty())
+    sound_cards = std::make_unique<PortAudioBackend>();
   std::optional<std::int32_t> device;
   if (!command.device.empty()) {
-    sound_cards = std::make_unique<PortAudioBackend>();
     const std::vector<std::string> names = sound_cards->DeviceNames();
     device = ChooseCaptureDevice(names, command.device);
     if (!device) {
@@ -277,6 +279,12 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     for (const std::string& message : messages) std::cerr << kMessagePrefix << message << '\n';
   }
   const StartState start = MergedStart(command, input ? KeptSettings{} : kept_before);
+  if (!input && !device && kept_before.capture_device) {
+    // Setup's card by name; VENNOS.INI's number only when it is not there.
+    std::string note;
+    device = KeptDevice(sound_cards->DeviceNames(), *kept_before.capture_device, note);
+    if (!note.empty()) std::cerr << kMessagePrefix << note << '\n';
+  }
   std::unique_ptr<LiveMeteors> meteors;
   {
     std::string error;

@@ -162,6 +162,12 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
     for (const std::string& message : messages) err << kMessagePrefix << message << "\n";
   }
+  if (sound_card && c.device.empty() && kept.capture_device) {
+    std::string note;
+    if (const auto found = KeptDevice(input->DeviceNames(), *kept.capture_device, note))
+      device = *found;
+    if (!note.empty()) err << kMessagePrefix << note << "\n";
+  }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, sound_card ? kept : KeptSettings{});
 

@@ -1,5 +1,6 @@
 #include "app/headless_station.h"
 
+#include "audio/device_choice.h"
 #include "display/clock.h"
 #include "display/message_prefix.h"
 #include "dsp/local_time.h"
@@ -12,6 +13,15 @@ std::string CaptureStartLine(const std::string& name, std::int32_t device,
                      std::to_string(device) + ")";
   if (!description.empty()) line += " " + description;
   return line + "; times follow the calibrated rate of " + FormatGeneral(calibrated_rate) + " Hz";
+}
+
+std::optional<std::int32_t> KeptDevice(const std::vector<std::string>& names,
+                                       const std::string& kept_name, std::string& note) {
+  note.clear();
+  if (const std::optional<std::int32_t> found = DeviceNamed(names, kept_name)) return found;
+  note = "the sound card kept from Setup, " + QuotedText(kept_name) +
+         ", is not there; the device number in VENNOS.INI is used (--list-devices lists them)";
+  return std::nullopt;
 }
 
 void SilenceReports::Column(bool silent, Extended seconds) {

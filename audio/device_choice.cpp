@@ -39,6 +39,13 @@ std::optional<std::int32_t> ChooseCaptureDevice(const std::vector<std::string>& 
   return std::nullopt;
 }
 
+std::optional<std::int32_t> DeviceNamed(const std::vector<std::string>& names,
+                                        std::string_view name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  return std::int32_t(found - names.begin());
+}
+
 std::string NoSuchDeviceText(const std::vector<std::string>& names, std::string_view wanted) {
   std::string text = "--device " + QuotedText(wanted) + ": no such capture device";
   if (names.empty()) return text + "; there is none: " + kCaptureDeviceReasons;

@@ -14,5 +14,10 @@
 std::optional<std::int32_t> ChooseCaptureDevice(const std::vector<std::string>& names,
                                                 std::string_view wanted);
 
+// The device of exactly that name (the one Setup kept), wherever the list
+// has it now; nothing when it is not there.
+std::optional<std::int32_t> DeviceNamed(const std::vector<std::string>& names,
+                                        std::string_view name);
+
 // The one line that says no device answers, and lists those there are.
 std::string NoSuchDeviceText(const std::vector<std::string>& names, std::string_view wanted);

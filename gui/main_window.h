@@ -400,6 +400,8 @@ class MainWindow : public QMainWindow,
   std::optional<std::int32_t> deviceOverride_;
   // The device number the settings file keeps, whatever --device chose.
   std::int32_t keptDevice_ = 0;
+  // The card's name when Setup chose one in this run.
+  std::optional<std::string> setupDevice_;
   SilenceWatch silence_{std::chrono::seconds(60)};
   bool unattended_ = false;
   CaptureClock* captureClock_ = nullptr;

@@ -110,6 +110,7 @@ KeptSettings MainWindow::keptState() const {
   kept.autosave_folder = autoSave_ ? autoSave_->Folder() : std::string();
   kept.autosave_png = autosavePng_;
   kept.peak_log = peakLog_ ? peakLogPath_ : std::string();
+  kept.capture_device = setupDevice_;
   keepView(kept);
   return kept;
 }

@@ -51,6 +51,27 @@ nosuchcard none
 -1 none
 TABLE
 
+# The card Setup kept by name in vennoscope.conf wins over VENNOS.INI's
+# number; one that is not there is said, and the number used; --device wins
+# over both.
+headless_on() { # KEPT-NAME EXPECTED-DEVICE [ARGS...]
+  printf 'capture_device=%s\n' "$1" >"$folder/vennoscope.conf"
+  expected=$2
+  shift 2
+  status=0
+  timeout 60 "$program" --headless --log "$folder/peaks.csv" --duration 0.5 "$@" \
+    2>"$folder/errors" || status=$?
+  [ "$status" -eq 0 ] && grep -q "^vennoscope: capturing from .* (device $expected) " "$folder/errors" ||
+    fail "kept card: status $status, expected device $expected"
+}
+printf ' 8.00000000000000E+0003\r\n0\r\n' >"$folder/VENNOS.INI"
+headless_on vennotest 2
+headless_on gone 0
+grep -q "the sound card kept from Setup, 'gone', is not there; the device number in VENNOS.INI is used" \
+  "$folder/errors" || fail "kept card not there: not said"
+headless_on vennotest 1 --device card_2
+rm -f "$folder/vennoscope.conf"
+
 # The window: the same refusal, and a choice for one run is not kept.
 printf ' 8.00000000000000E+0003\r\n2\r\n' >"$folder/VENNOS.INI"
 cp "$folder/VENNOS.INI" "$folder/VENNOS.INI.expected"
