@@ -3,6 +3,7 @@
 // Hostile cases for the whole program, run as a user starts it: what each
 // plants, the command line it gives, and what must come of it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
