@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/centre_note.h"
+#include "app/headless_station.h"
 #include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/start_state.h"
@@ -26,6 +27,8 @@
 #include "app/unattended_options.h"
 #include "audio/capture_backend.h"
 #include "audio/demo_backend.h"
+#include "audio/device_choice.h"
+#include "audio/portaudio_backend.h"
 #include "audio/replay_backend.h"
 #include "display/auto_save.h"
 #include "display/capture_clock.h"
@@ -133,8 +136,8 @@ std::filesystem::path SettingsFilePath() {
   const std::filesystem::path program_dir = ProgramFolder();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  return SettingsFileLocation(program_dir, DirectoryWritable(program_dir), xdg ? xdg : "",
-                              home ? home : "");
+  return SettingsFileLocationFor(program_dir, DirectoryWritable(program_dir),
+                                 VENNO_INSTALL_BINDIR, xdg ? xdg : "", home ? home : "");
 }
 
 std::filesystem::path SettingsFileReadPath() {
@@ -233,6 +236,19 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   const StationSettings station = StationOfRun(command.meteor);
   StartOptions options = StartOptionsOf(command);
   options.station_lines = StationCommentLines(station);
+  // --device is chosen among the sound cards before anything is created.
+  std::unique_ptr<PortAudioBackend> sound_cards;
+  if (!command.demo && command.input_file.empty())
+    sound_cards = std::make_unique<PortAudioBackend>();
+  std::optional<std::int32_t> device;
+  if (!command.device.empty()) {
+    const std::vector<std::string> names = sound_cards->DeviceNames();
+    device = ChooseCaptureDevice(names, command.device);
+    if (!device) {
+      std::cerr << kMessagePrefix << NoSuchDeviceText(names, command.device) << '\n';
+      return 2;
+    }
+  }
   std::unique_ptr<PeakLog> peak_log;
   {
     std::string error;
@@ -284,6 +300,12 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
     for (const std::string& message : messages) std::cerr << kMessagePrefix << message << '\n';
   }
   const StartState start = MergedStart(command, input ? KeptSettings{} : kept_before);
+  if (!input && !device && kept_before.capture_device) {
+    // Setup's card by name; VENNOS.INI's number only when it is not there.
+    std::string note;
+    device = KeptDevice(sound_cards->DeviceNames(), *kept_before.capture_device, note);
+    if (!note.empty()) std::cerr << kMessagePrefix << note << '\n';
+  }
   std::unique_ptr<LiveMeteors> meteors;
   {
     std::string error;
@@ -310,7 +332,10 @@ int RunApplication(int argc, char** argv, const CommandLine& command) {
   int status = 0;
   {
     MainWindow window(clock, locale);
-    window.capture().SetBackend(input.get());
+    window.capture().SetBackend(input ? input.get() : sound_cards.get());
+    if (device) window.setDeviceOverride(*device);
+    window.setSilenceLimit(
+        std::chrono::seconds(command.silence_seconds.value_or(kDefaultSilenceSeconds)));
     window.capture().SetChannels(std::uint16_t(options.channels));
     window.setUnattended(unattended);
     window.setStation(options.station_lines, station.code);

@@ -203,6 +203,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     c.rate = *rate;
   });
+  value("--device", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--device needs a device name or number (see --list-devices)");
+    c.device = v;
+  });
+  value("--silence-seconds", [&c](const std::string& v) {
+    c.silence_seconds = static_cast<int>(WholeNumberOrRefuse(
+        v, 1, 86400, "--silence-seconds must be a whole number of seconds from 1 to 86400"));
+  });
   value("--reference", [&c](const std::string& v) {
     const std::size_t at = v.rfind('@');
     const std::string frequency = v.substr(0, at);
@@ -420,6 +428,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   // Only the render's Doppler plot and the window's Doppler window show columns.
   if (c.min_snr_db && (render ? !c.plots : headless)) {
     error = render ? "--min-snr goes with --plots" : "--min-snr is for --render and the window";
+    return std::nullopt;
+  }
+  if (!c.device.empty() && (render || c.demo || !c.input_file.empty())) {
+    error = "--device chooses the sound card of the window and --headless; not with " +
+            std::string(render ? "--render" : c.demo ? "--demo" : "--input");
+    return std::nullopt;
+  }
+  if (c.silence_seconds && render) {
+    error = "--silence-seconds is for the window and --headless";
     return std::nullopt;
   }
   if (c.demo && !c.input_file.empty()) {

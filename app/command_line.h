@@ -35,6 +35,11 @@ struct CommandLine {
   std::optional<int> gain;
   std::optional<std::uint32_t> interval;
   std::optional<std::string> title;
+  // --device NAME|INDEX (window and headless): the sound card for this run,
+  // never kept; empty for the one chosen in Setup.
+  std::string device;
+  // --silence-seconds S: how long the input must be silent to be told.
+  std::optional<int> silence_seconds;
   // --rate HZ (render and headless): the calibrated sample rate.
   std::optional<Extended> rate;
 
@@ -79,6 +84,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // The reference receiver --reference asks for, if any.
 std::optional<ReferenceSettings> ReferenceOf(const CommandLine& command);
+
+// How long a silent input goes untold without --silence-seconds.
+inline constexpr int kDefaultSilenceSeconds = 60;
 
 // The time limit of an --on-save command without --on-save-timeout.
 inline constexpr int kDefaultOnSaveTimeoutSeconds = 300;

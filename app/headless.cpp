@@ -13,17 +13,22 @@
 
 #include "app/application.h"
 #include "app/centre_note.h"
+#include "app/headless_station.h"
 #include "app/live_meteor_start.h"
 #include "app/on_save_command.h"
 #include "app/reopen_schedule.h"
+#include "app/service_notify.h"
 #include "app/start_moment.h"
 #include "app/start_state.h"
 #include "app/unattended_options.h"
 #include "audio/capture.h"
 #include "audio/capture_observer.h"
 #include "audio/demo_backend.h"
+#include "audio/device_choice.h"
+#include "audio/portaudio_backend.h"
 #include "audio/replay_backend.h"
 #include "display/capture_clock.h"
+#include "display/doppler_columns.h"
 #include "display/message_prefix.h"
 #include "display/output_failures.h"
 #include "display/plot_texts.h"
@@ -48,7 +53,12 @@ class CaptureReports : public CaptureObserver {
   CaptureReports(std::ostream& err, CaptureClock& clock, const Receiver& receiver)
       : err_(err), clock_(clock), receiver_(receiver) {}
   void ErrorBox(const std::string& text) override {
-    err_ << kMessagePrefix << text << "\n";
+    // There is no Setup to choose a device in: say what to check instead.
+    std::string told = text;
+    const std::string stopped = kDeviceStoppedText;
+    if (const std::size_t at = told.find(stopped); at != std::string::npos)
+      told.replace(at, stopped.size(), kDeviceStoppedHeadlessText);
+    err_ << kMessagePrefix << told << "\n";
     ++errors_;
   }
   void SamplesLost(std::uint64_t total) override {
@@ -78,7 +88,7 @@ class CaptureReports : public CaptureObserver {
 };
 
 std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
-                       const LiveMeteors* meteors, std::uint64_t lost) {
+                       const LiveMeteors* meteors, std::uint64_t lost, bool silent) {
   std::string line = kMessagePrefix + std::string("status ") + IsoTimeText(clock.Now());
   if (const auto& column = display.LastColumn()) {
     line += ", peak " + FormatFixed(column->fine_peak_hz, 4) + " Hz at " +
@@ -96,6 +106,7 @@ std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
   line += ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
           std::to_string(lost) + " samples lost";
   if (meteors) line += ", echoes this hour " + std::to_string(meteors->Watch().ThisHour());
+  if (silent) line += ", input silent";
   return line;
 }
 
@@ -136,10 +147,31 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     rate = settings.SampleRate();
     device = settings.DeviceIndex();
   }
+  // The sound cards are listed once, here: --device is chosen among them
+  // before anything is created.
+  std::unique_ptr<CaptureBackend> input;
+  if (sound_card) {
+    input = std::make_unique<PortAudioBackend>();
+    if (!c.device.empty()) {
+      const std::vector<std::string> names = input->DeviceNames();
+      const std::optional<std::int32_t> chosen = ChooseCaptureDevice(names, c.device);
+      if (!chosen) {
+        err << kMessagePrefix << NoSuchDeviceText(names, c.device) << "\n";
+        return 2;
+      }
+      device = *chosen;
+    }
+  }
   if (sound_card || c.meteor.on) {
     std::vector<std::string> messages;
     ReadKeptSettingsFile(SettingsFilePath().parent_path() / kKeptSettingsFileName, kept, messages);
     for (const std::string& message : messages) err << kMessagePrefix << message << "\n";
+  }
+  if (sound_card && c.device.empty() && kept.capture_device) {
+    std::string note;
+    if (const auto found = KeptDevice(input->DeviceNames(), *kept.capture_device, note))
+      device = *found;
+    if (!note.empty()) err << kMessagePrefix << note << "\n";
   }
   if (c.rate) rate = *c.rate;
   const StartState start = MergedStart(c, sound_card ? kept : KeptSettings{});
@@ -221,7 +253,6 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     display.SetTickSpectrumSink(meteors.get());
   }
 
-  std::unique_ptr<CaptureBackend> input;
   if (!c.input_file.empty()) {
     std::string error;
     input = ReplayBackend::Open(c.input_file, error, options.channels);
@@ -237,6 +268,13 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   capture.SetChannels(std::uint16_t(options.channels));
   CapturePump pump(capture, display.Input());
 
+  SilenceReports silence(err, clock,
+                         std::chrono::seconds(c.silence_seconds.value_or(kDefaultSilenceSeconds)));
+  display.SetColumnAction([&](const PeakLogEntry& column) {
+    silence.Column(SilentColumn(capture.TakeHeard(), column.noise_floor_db),
+                   ColumnSeconds(receiver));
+  });
+
   int status = 0;
   const auto open = [&] {
     // The capture opens now: its samples are counted from here.
@@ -249,6 +287,14 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
     return capture.IsOpen();
   };
   const bool opened = open();
+  if (opened && sound_card) {
+    const std::vector<std::string> names = capture.DeviceNames();
+    const std::int32_t index = receiver.DeviceIndex();
+    err << kMessagePrefix
+        << CaptureStartLine(index < std::int32_t(names.size()) ? names[std::size_t(index)] : "",
+                            index, capture.OpenedDescription(), receiver.SampleRate())
+        << "\n";
+  }
   if (!opened && (!sound_card || receiver.DeviceIndex() < 0 || receiver.SampleRate() == 0)) {
     err << kMessagePrefix << "nothing to capture from; ending\n";
     status = 1;
@@ -295,7 +341,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
 
   QTimer status_timer;
   QObject::connect(&status_timer, &QTimer::timeout, [&] {
-    err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
+    err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "
+";
     // Outputs lost for want of room: make some, if allowed to.
     if (failures.TellCount()) tidy();
   });
@@ -326,14 +373,24 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   });
   if (c.duration_seconds) arm();
 
+  // Under systemd: ready once the loop runs, and the watchdog petted only
+  // while buffers come in, so that a hung capture gets the service restarted.
+  ServiceNotify service;
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout,
+                   [&] { service.PetIfFlowing(capture.BuffersDelivered(), capture.IsOpen()); });
+  if (const auto interval = service.PetInterval()) watchdog.start(*interval);
+  QTimer::singleShot(0, [&service] { service.Ready(); });
+
   if (status == 0 && !quit_on_signals.Requested()) QCoreApplication::exec();
+  service.Stopping();
 
   capture.Close();
   capture.DiscardBuffers();
   display.Finish();
   if (meteors) meteors->Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
-  err << StatusLine(clock, display, meteors.get(), reports.Lost()) << "\n";
+  err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "\n";
   // As a render: a run that lost a picture or a log row, or never had its
   // input, did not do what it was asked.
   if (display.OutputFailed() || (meteors && meteors->OutputFailed()) || !capture.EverOpened())

@@ -60,6 +60,11 @@ comment='#')); a file begun so is added to, whatever its lines say.
 
 Stations and unattended runs (the window and --headless):
   --headless             no window and no display
+  --device NAME|INDEX    the sound card for this run: the first whose name
+                         contains NAME (any case), or a number as
+                         --list-devices prints it; not kept (Setup's is)
+  --silence-seconds S    tell an input of digital silence after S s of it
+                         (default 60), and when it ends
   --demo                 a generated demonstration signal, not the sound card
   --input FILE           replay a recording in real time
   --duration S           end after S seconds, as Quit does

@@ -46,6 +46,8 @@ KeptSettings KeptAfterRun(const CommandLine& c, const KeptSettings& before,
   keep(kept.peak_log, before.peak_log, !c.log_file.empty());
   keep(kept.meteors, before.meteors, c.meteor.on);
   keep(kept.palette, before.palette, c.palette.has_value());
+  // Only Setup chooses the kept card; --device never does.
+  if (!now.capture_device) kept.capture_device = before.capture_device;
   // No control of the window changes these: what was kept stays.
   kept.utc = before.utc;
   kept.station = before.station;

@@ -35,6 +35,7 @@ void Capture::Open(std::int32_t device_index, Extended sample_rate) {
     return;
   }
   device_ = std::move(result.device);
+  description_ = std::move(result.description);
   if (++last_handle_ == 0) ++last_handle_;
   handle_ = last_handle_;
   for (CaptureBuffer& buffer : buffers_) {
@@ -50,6 +51,7 @@ void Capture::Close() {
   ResetDevice();
   for (CaptureBuffer& buffer : buffers_) buffer.flags &= ~kBufferPrepared;
   device_.reset();
+  description_.clear();
   handle_ = 0;
 }
 
@@ -60,13 +62,17 @@ void Capture::DeliverBuffer(CaptureBuffer* buffer, SampleSink& sink) {
   // Little-endian words, whatever the processor; a block at a time.
   std::array<std::int16_t, kCaptureBufferSamples> samples;
   std::size_t count = 0;
+  unsigned char any = 0;
   for (std::uint32_t i = 0; i + 1 < bytes; i += 2) {
+    any |= data[i] | data[i + 1];
     samples[count++] = static_cast<std::int16_t>(data[i] | data[i + 1] << 8);
     if (count == samples.size()) {
+      heard_ = heard_ || any != 0;
       sink.ProcessSamples(samples);
       count = 0;
     }
   }
+  heard_ = heard_ || any != 0;
   if (count > 0) sink.ProcessSamples(std::span(samples.data(), count));
   AddBuffer(handle_, buffer);
 }
@@ -98,6 +104,7 @@ int Capture::DeliverBuffers(SampleSink& sink) {
       ++delivered;
       DeliverBuffer(buffer, sink);
     }
+    buffers_delivered_ += std::uint64_t(delivered);
     if (delivered > 0) {
       last_delivery_ = std::chrono::steady_clock::now();
       // More may be waiting; make sure the next turn of the event loop looks.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/buffer_filler.h"
@@ -60,6 +61,9 @@ class Capture {
   void Close();
 
   bool IsOpen() const { return handle_ != 0; }
+  // The open device's rate and conversion as its backend tells them; empty
+  // while closed or where the backend says nothing.
+  const std::string& OpenedDescription() const { return description_; }
   // Whether any open has succeeded yet.
   bool EverOpened() const { return last_handle_ != 0; }
   CaptureHandle Handle() const { return handle_; }
@@ -85,6 +89,14 @@ class Capture {
 
   // Drops the filled buffers not yet delivered; for shut-down, after the close.
   void DiscardBuffers();
+
+  // Whether any sample delivered since the last call was not zero: digital
+  // silence (a muted card, a capture switch off) delivers zeros only.
+  bool TakeHeard() { return std::exchange(heard_, false); }
+
+  // Buffers delivered since the capture was made: a count that stands still
+  // while the device is open tells a capture that hangs.
+  std::uint64_t BuffersDelivered() const { return buffers_delivered_; }
 
   // The pipe end that becomes readable when buffers wait; -1 without a pipe.
   int WakeFd() const { return wakeup_.ReadFd(); }
@@ -132,8 +144,11 @@ class Capture {
   std::unique_ptr<PortAudioBackend> sound_cards_;
   std::unique_ptr<CaptureDevice> device_;
   CaptureHandle handle_ = 0;
+  std::string description_;
   CaptureHandle last_handle_ = 0;
   std::uint64_t reported_lost_ = 0;
+  std::uint64_t buffers_delivered_ = 0;
+  bool heard_ = false;
   bool end_told_ = false;
   std::chrono::steady_clock::time_point last_delivery_;
   bool delivering_ = false;

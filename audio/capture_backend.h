@@ -23,6 +23,9 @@ class CaptureDevice {
 struct CaptureOpenResult {
   std::unique_ptr<CaptureDevice> device;  // null when the open was refused
   std::string error;                      // why, in the platform's words
+  // How it records, for a station's start line: "at 48000 Hz, converted to
+  // 8000 Hz by libsoxr"; empty where there is nothing to tell.
+  std::string description = {};
 };
 
 // A kind of input: the sound cards, a recording played back, the demo signal,
@@ -45,3 +48,9 @@ inline constexpr const char* kInvalidDeviceText = "Invalid device";
 // The text for a device that stopped on its own.
 inline constexpr const char* kDeviceStoppedText =
     "The input device has stopped recording (was it unplugged?). Choose a device in Setup.";
+
+// The same where there is no Setup to turn to (a headless station).
+inline constexpr const char* kDeviceStoppedHeadlessText =
+    "The input device has stopped recording: check that the card is still plugged in and "
+    "powered (dmesg shows a USB card leaving), that no other program has taken it, and "
+    "that --device names it";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -188,13 +189,17 @@ CaptureOpenResult PortAudioBackend::Open(std::int32_t device, const PcmWaveForma
     error = opened->OpenStream(input, rate);
     if (error == paInvalidSampleRate) continue;
     if (error != paNoError) break;
+    std::string description = "at " + std::to_string(std::lround(rate)) + " Hz, ";
     if (rate != wanted) {
       std::string converter_error;
       auto converter = RateConverter::Create(rate, wanted, converter_error, format.channels);
       if (!converter) return {nullptr, converter_error};
       opened->SetConverter(std::move(converter));
+      description += "converted to " + std::to_string(std::lround(wanted)) + " Hz by libsoxr";
+    } else {
+      description += "no rate conversion";
     }
-    return {std::move(opened), {}};
+    return {std::move(opened), {}, std::move(description)};
   }
   std::string text = ErrorText(error);
   if (error == paInvalidSampleRate) text += " (the device takes none of the usual rates)";

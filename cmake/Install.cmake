@@ -12,6 +12,12 @@ install(FILES contrib/vennoscope.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES contrib/org.vennoscope.Vennoscope.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The station's systemd unit, installed disabled (nothing enables it):
+# systemd's unit folder under the prefix, /usr/lib/systemd/system for the
+# package, /usr/local/lib/systemd/system for a plain `cmake --install`.
+install(FILES contrib/vennoscope-station.service DESTINATION lib/systemd/system)
+# The example --on-save upload script, for a station to use as it is.
+install(PROGRAMS contrib/upload-latest DESTINATION ${CMAKE_INSTALL_DATADIR}/vennoscope)
 
 # Debian installs manual pages and changelogs compressed, without a name or
 # time stamp in the header, so that the same tree packs to the same bytes.

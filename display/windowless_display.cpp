@@ -58,6 +58,7 @@ void WindowlessDisplay::DopplerColumnDrawn(const LocalTime& time) {
     const int written = auto_save_->PicturesWritten();
     NoteAutoSave(written, auto_save_->ColumnDrawn(time, title_));
   }
+  if (column_drawn_) column_drawn_(*last_column_);
 }
 
 void WindowlessDisplay::NoteAutoSave(int written_before,

@@ -48,6 +48,10 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   void StartAutoSave(const std::string& folder, bool png, bool plots = false, bool utc = false,
                      ColourMap colours = ColourMap::Grey, const GrabOptions& grabs = {});
   void SetPeakLog(std::unique_ptr<PeakLog> log) { peak_log_ = std::move(log); }
+  // Called with each column as drawn, after the log and auto-save.
+  void SetColumnAction(std::function<void(const PeakLogEntry&)> action) {
+    column_drawn_ = std::move(action);
+  }
   // Heard after each auto-saved picture, with its path and its plot's (empty
   // when no plot was written).
   void SetPictureSavedAction(std::function<void(const std::string&, const std::string&)> action) {
@@ -101,4 +105,5 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   std::optional<ReferenceReading> last_reference_;
   std::function<void(const std::string&, const std::string&)> picture_saved_;
   std::function<void(const std::string&)> failed_;
+  std::function<void(const PeakLogEntry&)> column_drawn_;
 };

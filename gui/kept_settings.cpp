@@ -172,6 +172,8 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
     kept.autosave_png = *text == "png";
   } else if (key == "peak_log") {
     kept.peak_log = *text;
+  } else if (key == "capture_device") {
+    kept.capture_device = *text;
   } else if (key == "utc" || key == "meteors" || key == "meteor_marks") {
     if (*text != "yes" && *text != "no") return std::string(key) + " must be yes or no";
     (key == "utc" ? kept.utc : key == "meteors" ? kept.meteors : kept.meteor_marks) = *text == "yes";
@@ -208,7 +210,7 @@ std::optional<std::string> Take(std::string_view key, std::string_view value, Ke
 std::string KeptSettingsText(const KeptSettings& kept) {
   std::string text =
       "# Kept by Vennoscope between runs of its window; the sample rate and the\n"
-      "# device are in VENNOS.INI.\n";
+      "# device's number are in VENNOS.INI.\n";
   const auto line = [&text](const char* key, const std::string& value) {
     text += key;
     text += '=';
@@ -224,6 +226,7 @@ std::string KeptSettingsText(const KeptSettings& kept) {
   if (kept.autosave_folder) line("autosave_folder", *kept.autosave_folder);
   if (kept.autosave_png) line("autosave_format", *kept.autosave_png ? "png" : "bmp");
   if (kept.peak_log) line("peak_log", *kept.peak_log);
+  if (kept.capture_device) line("capture_device", *kept.capture_device);
   if (kept.utc) line("utc", *kept.utc ? "yes" : "no");
   if (kept.meteors) line("meteors", *kept.meteors ? "yes" : "no");
   if (kept.meteor_marks) line("meteor_marks", *kept.meteor_marks ? "yes" : "no");

@@ -22,6 +22,9 @@ struct KeptSettings {
   std::optional<std::string> autosave_folder;  // empty: no auto-save
   std::optional<bool> autosave_png;
   std::optional<std::string> peak_log;  // empty: no peak log
+  // The sound card chosen in Setup, by name: found again when the cards are
+  // numbered otherwise (a USB card plugged into another port).
+  std::optional<std::string> capture_device;
   std::optional<bool> utc;
   // The window's echo counter, and its marks on the dopplergram.
   std::optional<bool> meteors;

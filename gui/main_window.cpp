@@ -347,6 +347,8 @@ void MainWindow::startUp() {
   // A settings line that does not convert is reported; the receiver must
   // still be set up by the steps after it.
   creationStep([this] { readSettings(); });
+  keptDevice_ = receiver_.DeviceIndex();
+  if (deviceOverride_) receiver_.SetDeviceIndex(*deviceOverride_);
   dopplergram_.SetLastColumnTime(TimeOfDay(clock_.Now()));
   receiver_.SetStartControls();
   dopplergram_.SetColumnX(0);
@@ -451,10 +453,11 @@ void MainWindow::writeSettings() {
                 << " could not be read; it is kept as " << QuotedName(kept_as) << ".\n";
     }
   }
-  if (const std::optional<std::string> failure = WriteSettingsFile(*settingsPath_, receiver_)) {
+  if (const std::optional<std::string> failure =
+          WriteSettingsFile(*settingsPath_, receiver_.SampleRate(), keptDevice_)) {
     std::cerr << kMessagePrefix << *failure << "; the sample rate "
               << FormatGeneral(receiver_.SampleRate()) << " Hz and the device number "
-              << receiver_.DeviceIndex() << " were not kept.\n";
+              << keptDevice_ << " were not kept.\n";
   }
 }
 

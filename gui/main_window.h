@@ -26,6 +26,7 @@
 #include "display/grey_contrast.h"
 #include "display/locale_texts.h"
 #include "display/picture_scales.h"
+#include "display/silence_watch.h"
 #include "display/spectrum_view.h"
 #include "dsp/control_texts.h"
 #include "dsp/receiver.h"
@@ -93,6 +94,11 @@ class MainWindow : public QMainWindow,
   void setUtc(bool utc) { utc_ = utc; }
   // The Doppler window leaves out columns whose SNR is under db. Before startUp.
   void setMinimumSnr(std::optional<double> db) { minimumSnr_ = db; }
+  // --device: the sound card for this run, over the settings file's; the
+  // file keeps its own unless Setup chooses another. Before startUp.
+  void setDeviceOverride(std::int32_t device) { deviceOverride_ = device; }
+  // How long a silent input goes before the status bar says so.
+  void setSilenceLimit(std::chrono::seconds limit) { silence_ = SilenceWatch(limit); }
   // The setup dialog the Setup command shows; it lives as long as the window.
   void setSetupDialog(SetupDialog* dialog);
   // Where Help looks for its document, in order.
@@ -275,6 +281,7 @@ class MainWindow : public QMainWindow,
     QLabel* autoSaveStatus = nullptr;
     QLabel* peakLogStatus = nullptr;
     QLabel* samplesLostStatus = nullptr;
+    QLabel* silenceStatus = nullptr;
 
     QAction* saveSpectrumAction = nullptr;
     QAction* saveDopplergramAction = nullptr;
@@ -368,6 +375,7 @@ class MainWindow : public QMainWindow,
   // Told on standard error at once and in an error box from the event loop:
   // a modal box inside the tick would hold up the capture.
   void reportUnattendedFailure(const std::string& text);
+  void showSilence(SilenceWatch::Change change, const LocalTime& time);
   // The frequency scales for the receiver's centre and width and the level
   // scale for its gain, when changed.
   void tuneScales();
@@ -402,6 +410,12 @@ class MainWindow : public QMainWindow,
   std::optional<std::filesystem::path> settingsReadPath_;
   // The settings file was there but not taken whole: kept aside at the end.
   bool settingsUnread_ = false;
+  std::optional<std::int32_t> deviceOverride_;
+  // The device number the settings file keeps, whatever --device chose.
+  std::int32_t keptDevice_ = 0;
+  // The card's name when Setup chose one in this run.
+  std::optional<std::string> setupDevice_;
+  SilenceWatch silence_{std::chrono::seconds(60)};
   bool unattended_ = false;
   CaptureClock* captureClock_ = nullptr;
   std::uint64_t samplesLostCounted_ = 0;

@@ -106,6 +106,11 @@ void MainWindow::openSetup() {
       throw;
     }
     r.SetDeviceIndex(setupDialog_->deviceIndex());
+    // Chosen in Setup: kept, over whatever --device said for the run.
+    keptDevice_ = r.DeviceIndex();
+    const std::vector<std::string> names = capture_.DeviceNames();
+    if (keptDevice_ >= 0 && keptDevice_ < std::int32_t(names.size()))
+      setupDevice_ = names[std::size_t(keptDevice_)];
   }
   openCapture();
 }

@@ -173,6 +173,8 @@ void MainWindow::buildScalesAndStatus(QWidget* client) {
   ui_.autoSaveStatus = MakeStatusLabel(bar, "autoSaveStatus", QString());
   ui_.peakLogStatus = MakeStatusLabel(bar, "peakLogStatus", QString());
   ui_.samplesLostStatus = MakeStatusLabel(bar, "samplesLostStatus", QString());
+  ui_.silenceStatus = MakeStatusLabel(bar, "silenceStatus", FromUtf8(kSilenceCauses));
+  ui_.silenceStatus->hide();
 }
 
 void MainWindow::tuneScales() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -198,7 +199,12 @@ std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& p
 
 std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
                                              const Receiver& receiver) {
-  const std::string bytes = SettingsFileText(receiver.SampleRate(), receiver.DeviceIndex());
+  return WriteSettingsFile(path, receiver.SampleRate(), receiver.DeviceIndex());
+}
+
+std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path, Extended rate,
+                                             std::int32_t device) {
+  const std::string bytes = SettingsFileText(rate, device);
 
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -221,6 +227,29 @@ std::filesystem::path SettingsFileLocation(const std::filesystem::path& program_
       return home_dir / ".config" / "vennoscope" / kSettingsFileName;
   }
   return program_dir / kSettingsFileName;
+}
+
+bool InstalledProgramFolder(const std::filesystem::path& program_dir,
+                            const std::filesystem::path& install_bindir) {
+  const std::filesystem::path dir = (program_dir / "").lexically_normal().parent_path();
+  if (!install_bindir.empty() && dir == (install_bindir / "").lexically_normal().parent_path())
+    return true;
+  for (const char* system : {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin", "/bin",
+                             "/sbin", "/usr/games", "/usr/local/games"}) {
+    if (dir == system) return true;
+  }
+  const std::filesystem::path opt("/opt");
+  const auto [end, rest] = std::mismatch(opt.begin(), opt.end(), dir.begin(), dir.end());
+  return end == opt.end();
+}
+
+std::filesystem::path SettingsFileLocationFor(const std::filesystem::path& program_dir,
+                                              bool program_dir_writable,
+                                              const std::filesystem::path& install_bindir,
+                                              std::string_view xdg_config_home,
+                                              std::string_view home) {
+  const bool beside = program_dir_writable && !InstalledProgramFolder(program_dir, install_bindir);
+  return SettingsFileLocation(program_dir, beside, xdg_config_home, home);
 }
 
 std::filesystem::path SettingsReadLocation(const std::filesystem::path& location,

@@ -89,6 +89,8 @@ std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& p
 // Returns the system's message on failure.
 [[nodiscard]] std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
                                                            const Receiver& receiver);
+[[nodiscard]] std::optional<std::string> WriteSettingsFile(const std::filesystem::path& path,
+                                                           Extended rate, std::int32_t device);
 
 // Where the file lives: in the program's folder, as the user knows it, unless
 // that folder cannot be written (an installed program); then in the user's
@@ -98,6 +100,21 @@ std::optional<std::string> KeepUnreadSettingsFile(const std::filesystem::path& p
 std::filesystem::path SettingsFileLocation(const std::filesystem::path& program_dir,
                                            bool program_dir_writable,
                                            std::string_view xdg_config_home, std::string_view home);
+
+// Whether a program in program_dir runs installed: from install_bindir (the
+// build's install prefix's bin) or from a system folder (/usr/bin,
+// /usr/local/bin, /bin and their sbin, anything under /opt). Its settings
+// then never go beside it, even when it may write there (as root).
+bool InstalledProgramFolder(const std::filesystem::path& program_dir,
+                            const std::filesystem::path& install_bindir);
+
+// SettingsFileLocation for a program in program_dir: beside it only when it
+// is not installed and may write there.
+std::filesystem::path SettingsFileLocationFor(const std::filesystem::path& program_dir,
+                                              bool program_dir_writable,
+                                              const std::filesystem::path& install_bindir,
+                                              std::string_view xdg_config_home,
+                                              std::string_view home);
 
 // Where the file is read from: where it is written, unless that is not the
 // program's folder and nothing is there yet while the program's folder holds

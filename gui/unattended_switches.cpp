@@ -16,6 +16,7 @@
 #include "display/peak_log.h"
 #include "display/plot_texts.h"
 #include "display/status_texts.h"
+#include "dsp/local_time.h"
 #include "gui/capture_pump.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
@@ -112,6 +113,7 @@ KeptSettings MainWindow::keptState() const {
   kept.autosave_folder = autoSave_ ? autoSave_->Folder() : std::string();
   kept.autosave_png = autosavePng_;
   kept.peak_log = peakLog_ ? peakLogPath_ : std::string();
+  kept.capture_device = setupDevice_;
   keepView(kept);
   return kept;
 }
@@ -132,6 +134,9 @@ void MainWindow::stopPeakLog() {
 
 void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
   PeakLogEntry entry = ColumnEntry(time, receiver_, spectrum_);
+  showSilence(silence_.Column(SilentColumn(capture_.TakeHeard(), entry.noise_floor_db),
+                              ColumnSeconds(receiver_)),
+              time);
   if (reference_) {
     lastReference_ = AddReference(entry, receiver_, *reference_);
   }
@@ -161,6 +166,17 @@ void MainWindow::DopplerColumnDrawn(const LocalTime& time) {
       autosaveFailureTold_ = false;
       if (pictureSaved_) pictureSaved_(autoSave_->LastFile(), autoSave_->LastPlotFile());
     }
+  }
+}
+
+void MainWindow::showSilence(SilenceWatch::Change change, const LocalTime& time) {
+  if (change == SilenceWatch::Change::Began) {
+    ui_.silenceStatus->setText(QStringLiteral("Input silent for %1 s at %2")
+                                   .arg(silence_.Limit().count())
+                                   .arg(FromUtf8(IsoTimeText(time))));
+    ui_.silenceStatus->show();
+  } else if (change == SilenceWatch::Change::Ended) {
+    ui_.silenceStatus->hide();
   }
 }
 

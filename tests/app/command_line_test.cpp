@@ -45,6 +45,8 @@ void ExpectSameCommandLine(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.duration_seconds, want.duration_seconds);
   EXPECT_EQ(got.title, want.title);
   EXPECT_EQ(got.rate, want.rate);
+  EXPECT_EQ(got.device, want.device);
+  EXPECT_EQ(got.silence_seconds, want.silence_seconds);
   EXPECT_EQ(got.on_save, want.on_save);
   EXPECT_EQ(got.on_save_timeout, want.on_save_timeout);
   EXPECT_EQ(got.jobs, want.jobs);
@@ -110,6 +112,14 @@ TEST(CommandLine, EachOptionTakesItsValueAndSetsNothingElse) {
          c.mode = 3;
        }},
       {{"--autosave", "obs/night"}, [](CommandLine& c) { c.autosave_dir = "obs/night"; }},
+      {{"--device", "USB Audio"}, [](CommandLine& c) { c.device = "USB Audio"; }},
+      {{"--headless", "--log", "p.csv", "--device", "2", "--silence-seconds", "300"},
+       [](CommandLine& c) {
+         c.action = Action::Headless;
+         c.log_file = "p.csv";
+         c.device = "2";
+         c.silence_seconds = 300;
+       }},
       {{"--autosave", "obs", "--png"},
        [](CommandLine& c) {
          c.autosave_dir = "obs";
@@ -444,6 +454,17 @@ TEST(CommandLine, RefusedLinesGetTheirOwnMessage) {
       {{"--autosave", "obs", "--keep-free", "-5"},
        "--keep-free must be a whole number of megabytes above 0, not '-5'"},
       {{"--on-save-timeout", "300"}, "--on-save-timeout goes with --on-save COMMAND"},
+      {{"--device", ""}, "--device needs a device name or number (see --list-devices)"},
+      {{"--demo", "--device", "usb"},
+       "--device chooses the sound card of the window and --headless; not with --demo"},
+      {{"--input", "a.wav", "--device", "1"},
+       "--device chooses the sound card of the window and --headless; not with --input"},
+      {{"--render", "a.wav", "--out", "p", "--device", "1"},
+       "--device chooses the sound card of the window and --headless; not with --render"},
+      {{"--silence-seconds", "0"},
+       "--silence-seconds must be a whole number of seconds from 1 to 86400, not '0'"},
+      {{"--render", "a.wav", "--out", "p", "--silence-seconds", "5"},
+       "--silence-seconds is for the window and --headless"},
       {{"--on-save", "up", "--on-save-timeout", "0"},
        "--on-save-timeout must be a whole number of seconds from 1 to 86400, not '0'"},
       {{"--on-save", "up", "--on-save-timeout", "1.5"},

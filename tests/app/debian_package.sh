@@ -19,9 +19,21 @@ for f in usr/bin/vennoscope usr/share/applications/vennoscope.desktop \
          usr/share/icons/hicolor/scalable/apps/vennoscope.svg \
          usr/share/metainfo/org.vennoscope.Vennoscope.metainfo.xml \
          usr/share/man/man1/vennoscope.1.gz usr/share/vennoscope/help/vennoscope-help.html \
-         usr/share/doc/vennoscope/copyright usr/share/doc/vennoscope/changelog.Debian.gz; do
+         usr/share/doc/vennoscope/copyright usr/share/doc/vennoscope/changelog.Debian.gz \
+         usr/lib/systemd/system/vennoscope-station.service usr/share/vennoscope/upload-latest; do
   [ -s "$root/installed/$f" ] || fail "missing from the package: $f"
 done
+# The station's unit: told ready and petted by the program, and installed
+# disabled (no link that would start it).
+unit=$root/installed/usr/lib/systemd/system/vennoscope-station.service
+grep -qx 'Type=notify' "$unit" && grep -q '^WatchdogSec=[1-9]' "$unit" ||
+  fail "the unit is not Type=notify with WatchdogSec="
+[ ! -e "$root/installed/etc/systemd" ] || fail "the package enables the unit"
+[ -x "$root/installed/usr/share/vennoscope/upload-latest" ] || fail "upload-latest is not executable"
+# cmake --install puts the unit in the prefix's unit folder too.
+cmake --install . --prefix "$root/prefix" >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "cmake --install failed"; }
+[ -s "$root/prefix/lib/systemd/system/vennoscope-station.service" ] ||
+  fail "cmake --install left out the unit"
 program=$root/installed/usr/bin/vennoscope
 "$program" --help >"$root/help"
 grep -q -- '--render INPUT --out PREFIX' "$root/help" || fail "--help has no render usage"

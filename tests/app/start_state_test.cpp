@@ -80,4 +80,16 @@ TEST(StartState, WhatTheCommandLineSetIsNotKept) {
   EXPECT_EQ(kept.unknown_lines, Kept().unknown_lines) << "a later version's lines are lost";
 }
 
+// The card is kept by name when Setup chooses it, never from --device.
+TEST(StartState, OnlySetupsCardIsKept) {
+  KeptSettings before = Kept();
+  before.capture_device = "USB Audio CODEC";
+  KeptSettings now;
+  EXPECT_EQ(KeptAfterRun(Parsed({"--device", "1"}), before, now).capture_device,
+            "USB Audio CODEC");
+  now.capture_device = "HDA Intel PCH: ALC892 Analog (hw:0,0)";
+  EXPECT_EQ(KeptAfterRun(Parsed({"--device", "1"}), before, now).capture_device,
+            "HDA Intel PCH: ALC892 Analog (hw:0,0)");
+}
+
 }  // namespace

@@ -148,7 +148,27 @@ status=0
 [ "$status" -eq 2 ] && grep -q -- "--headless needs --autosave DIR or --log FILE" "$folder/errors" ||
   fail "--headless alone: status $status"
 
+# The card stops (its sound server ends): the line says what to check, not
+# to choose a device in a Setup a station does not have.
+rm -f "$folder/peaks.csv"
+"$program" --headless --device vennopaced --log "$folder/peaks.csv" 2>"$folder/errors" &
+station=$!
+for i in $(seq 300); do
+  [ -f "$folder/peaks.csv" ] && [ "$(wc -l <"$folder/peaks.csv")" -ge 3 ] && break
+  sleep 0.1
+done
 stop_daemon
+for i in $(seq 600); do
+  grep -q "capture lost at" "$folder/errors" && break
+  sleep 0.1
+done
+kill -TERM "$station"
+wait "$station"
+grep -q "^vennoscope: capturing from 'vennopaced' (device [0-9]*) at 8000 Hz" "$folder/errors" ||
+  fail "card stopped: no start line"
+grep -q "SOUNDCARD: The input device has stopped recording: check that the card is still plugged in" "$folder/errors" &&
+  ! grep -q "Setup" "$folder/errors" || fail "card stopped: not told what to check"
+
 export ALSA_CONFIG_PATH="$tests/audio/vennotest.conf"
 use_device vennotest
 

@@ -25,6 +25,7 @@ KeptSettings Everything() {
   kept.autosave_folder = "/home/obs/pictures with blanks";
   kept.autosave_png = true;
   kept.peak_log = "";
+  kept.capture_device = "USB Audio CODEC: - (hw:1,0)";
   kept.utc = true;
   kept.double_size = true;
   kept.palette = ColourMap::Cividis;
@@ -43,6 +44,7 @@ void ExpectSame(const KeptSettings& got, const KeptSettings& want) {
   EXPECT_EQ(got.autosave_folder, want.autosave_folder);
   EXPECT_EQ(got.autosave_png, want.autosave_png);
   EXPECT_EQ(got.peak_log, want.peak_log);
+  EXPECT_EQ(got.capture_device, want.capture_device);
   EXPECT_EQ(got.utc, want.utc);
   EXPECT_EQ(got.double_size, want.double_size);
   EXPECT_EQ(got.palette, want.palette);

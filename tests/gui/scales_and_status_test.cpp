@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/picture_scales.h"
 #include "gui/picture_widget.h"
@@ -156,6 +158,36 @@ TEST_F(ScalesAndStatusTest, StatusBarSaysWhatIsMeasuredAndWhatRuns) {
   EXPECT_EQ(Text(ui().samplesLostStatus), "512 input samples lost");
   ui().autoSaveAction->trigger();
   EXPECT_EQ(Text(ui().autoSaveStatus), "Auto-save off");
+}
+
+// Digital silence from the card, longer than the limit: the status bar says
+// so until sound comes back.
+TEST_F(ScalesAndStatusTest, TheStatusBarTellsASilentInputUntilSoundReturns) {
+  Start();
+  window_->setSilenceLimit(std::chrono::seconds(2));
+  ASSERT_NE(backend_.device, nullptr);
+  double phase = 0;
+  const auto deliver = [&](double seconds, bool tone) {
+    std::vector<std::int16_t> block(1024);
+    for (int done = 0; done < seconds * 8000; done += 1024) {
+      for (std::int16_t& sample : block) {
+        phase += 2 * std::numbers::pi * 1000 / 8000;
+        sample = tone ? std::int16_t(std::lround(3000 * std::sin(phase))) : 0;
+      }
+      backend_.device->filler.Write(block.data(), block.size());
+      window_->capture().DeliverBuffers(window_->receiver());
+    }
+  };
+  deliver(1, true);
+  EXPECT_TRUE(ui().silenceStatus->isHidden());
+  deliver(1, false);
+  EXPECT_TRUE(ui().silenceStatus->isHidden()) << "told before the limit";
+  deliver(2, false);
+  EXPECT_FALSE(ui().silenceStatus->isHidden());
+  EXPECT_TRUE(Text(ui().silenceStatus).starts_with("Input silent for 2 s at "))
+      << Text(ui().silenceStatus);
+  deliver(1, true);
+  EXPECT_TRUE(ui().silenceStatus->isHidden());
 }
 
 }  // namespace

@@ -243,4 +243,43 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NowhereElse", false, "", "", "/opt/vennoscope/bin/VENNOS.INI"}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
+struct ProgramPlaceCase {
+  const char* program_dir;
+  bool writable;
+  const char* expected;
+};
+
+// Installed, the program keeps its settings in the user's configuration
+// folder even where it may write (as root); run from a build or an unpacked
+// folder, beside itself as always.
+TEST(SettingsPlace, FollowsWhereTheProgramRuns) {
+  const ProgramPlaceCase cases[] = {
+      {"/usr/bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/usr/bin/", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/usr/local/bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/opt", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/opt/vennoscope/bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      // The prefix it was built to be installed under.
+      {"/home/u/prefix/bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/home/u/prefix/./bin", true, "/x/cfg/vennoscope/VENNOS.INI"},
+      {"/home/u/vennoscope/build", true, "/home/u/vennoscope/build/VENNOS.INI"},
+      {"/home/u/Downloads/vennoscope-0.3", true, "/home/u/Downloads/vennoscope-0.3/VENNOS.INI"},
+      {"/usr/src/vennoscope/build", true, "/usr/src/vennoscope/build/VENNOS.INI"},
+      {"/optical/bin", true, "/optical/bin/VENNOS.INI"},
+      {"/home/u/prefix/bin/sub", true, "/home/u/prefix/bin/sub/VENNOS.INI"},
+      // A folder it cannot write sends the settings away, installed or not.
+      {"/srv/shared/vennoscope", false, "/x/cfg/vennoscope/VENNOS.INI"},
+  };
+  for (const ProgramPlaceCase& c : cases) {
+    SCOPED_TRACE(c.program_dir);
+    EXPECT_EQ(SettingsFileLocationFor(c.program_dir, c.writable, "/home/u/prefix/bin", "/x/cfg",
+                                      "/home/u"),
+              fs::path(c.expected));
+  }
+  // Without XDG_CONFIG_HOME: ~/.config.
+  EXPECT_EQ(SettingsFileLocationFor("/usr/bin", true, "", "", "/root"),
+            fs::path("/root/.config/vennoscope/VENNOS.INI"));
+}
+
 }  // namespace
