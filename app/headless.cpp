@@ -341,8 +341,7 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
 
   QTimer status_timer;
   QObject::connect(&status_timer, &QTimer::timeout, [&] {
-    err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "
-";
+    err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "\n";
     // Outputs lost for want of room: make some, if allowed to.
     if (failures.TellCount()) tidy();
   });
