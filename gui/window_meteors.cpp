@@ -48,8 +48,12 @@ WindowMeteors::WindowMeteors(MainWindow& window, std::unique_ptr<LiveMeteors> me
 }
 
 WindowMeteors::~WindowMeteors() {
-  // With the window, whose strip is gone by now: only the counter ends.
-  endCounting();
+  // Deleted with the window, as its child: the window's members (its tick,
+  // its strip) are gone by now, so only the counter ends. The run itself
+  // calls finish() while the window still stands.
+  if (finished_) return;
+  meteors_->Finish();
+  finished_ = true;
 }
 
 bool WindowMeteors::on() const {
