@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -107,6 +111,64 @@ std::string NotANumberText(Extended x) {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// A decimal of few digits is converted here rather than by the C library,
+// whose long double conversion is not correctly rounded everywhere (MinGW's
+// is a unit in the last place off for "3999.99"): its digits as an integer
+// and a power of ten both held exactly, one multiplication or division
+// rounds once, which is the correct rounding.
+constexpr int kMantissaBits = std::numeric_limits<Extended>::digits;
+constexpr int kExactPowers = kMantissaBits >= 113 ? 48 : kMantissaBits >= 64 ? 27 : 22;
+
+struct ExactPowersOfTen {
+  Extended value[kExactPowers + 1];
+  constexpr ExactPowersOfTen() : value() {
+    value[0] = 1;
+    for (int k = 1; k <= kExactPowers; ++k) value[k] = value[k - 1] * 10;
+  }
+};
+constexpr ExactPowersOfTen kExactPowersOfTen;
+
+// number: [-]digits[.digits][e[+-]digits], as ParseFloat rebuilds it.
+std::optional<Extended> ExactlyConverted(const std::string& number) {
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int exponent = 0;
+  bool after_point = false;
+  std::size_t i = number[0] == '-' ? 1 : 0;
+  for (; i < number.size() && number[i] != 'e'; ++i) {
+    if (number[i] == '.') {
+      after_point = true;
+      continue;
+    }
+    if (mantissa == 0 && number[i] == '0') {
+      if (after_point) --exponent;
+      continue;
+    }
+    if (++significant > 19) return std::nullopt;
+    mantissa = mantissa * 10 + std::uint64_t(number[i] - '0');
+    if (after_point) --exponent;
+  }
+  if (i < number.size()) {
+    const std::string_view digits(number.data() + i + 1, number.size() - i - 1);
+    int written = 0;
+    const auto [end, error] = std::from_chars(digits.data() + (digits[0] == '+'),
+                                              digits.data() + digits.size(), written);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (written > 1000 || written < -1000) return std::nullopt;
+    exponent += written;
+  }
+  if constexpr (kMantissaBits < 64) {
+    if (mantissa >> kMantissaBits != 0) return std::nullopt;
+  }
+  if (exponent > kExactPowers || exponent < -kExactPowers) return std::nullopt;
+  Extended value = static_cast<Extended>(mantissa);
+  if (mantissa != 0) {
+    value = exponent >= 0 ? value * kExactPowersOfTen.value[exponent]
+                          : value / kExactPowersOfTen.value[-exponent];
+  }
+  return number[0] == '-' ? -value : value;
 }
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
@@ -269,6 +331,7 @@ std::optional<Extended> ParseFloat(std::string_view text, std::string_view separ
     while (i < n && text[i] == ' ') ++i;
   if (i != n) return std::nullopt;
 
+  if (const std::optional<Extended> exact = ExactlyConverted(number)) return exact;
   Extended value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))

@@ -199,4 +199,35 @@ TEST(ParseFloat, TakesAPlainDecimalWithAPointAndNothingElse) {
   }
 }
 
+// The compiler rounds its literals correctly: a typed rate or frequency
+// must become the same value on every platform, whatever the C library's
+// own conversion does (MinGW's is a unit in the last place off for some).
+TEST(ParseFloat, RoundsEveryShortDecimalCorrectly) {
+  const struct {
+    const char* text;
+    Extended value;
+  } cases[] = {
+      {"3999.99", 3999.99L},
+      {"8000.23", 8000.23L},
+      {"0.005", 0.005L},
+      {"999.995", 999.995L},
+      {"3.027911142612805", 3.027911142612805L},
+      {"1603.0031", 1603.0031L},
+      {"9999999999999999999", 9999999999999999999.0L},
+      {"1.234567890123456789", 1.234567890123456789L},
+      {"0.000000000000000000000000001", 1e-27L},
+      {"7e27", 7e27L},
+      {"-12.5e-3", -0.0125L},
+      {"000012.3400", 12.34L},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Extended> value = ParseFloat(c.text, ".", false);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+  const std::optional<Extended> negative_zero = ParseFloat("-0.0", ".", false);
+  ASSERT_TRUE(negative_zero.has_value());
+  EXPECT_TRUE(*negative_zero == 0 && std::signbit(*negative_zero));
+}
+
 }  // namespace
