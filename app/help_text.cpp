@@ -142,10 +142,18 @@ gets the chart and the counts file after each rewrite. On a headless
 }
 
 std::string VersionText() {
-  const std::string arithmetic =
-      kExtendedIs80Bit ? "signal chain in 80-bit extended precision"
-                       : "signal chain in long double of " + std::to_string(LDBL_MANT_DIG) +
-                             " mantissa bits, not the 80-bit extended format: results differ "
-                             "in the last digits";
+  // What Extended is on this build: the results agree with the x87 PC's
+  // only where it is the 80-bit format.
+  std::string arithmetic;
+  if (kExtendedIs80Bit) {
+    arithmetic = "signal chain in 80-bit extended precision";
+  } else if (LDBL_MANT_DIG == 113) {
+    arithmetic = "signal chain in IEEE binary128 long double, 113 mantissa bits computed in "
+                 "software, not the 80-bit extended format: results differ in the last digits";
+  } else {
+    arithmetic = "signal chain in long double of " + std::to_string(LDBL_MANT_DIG) +
+                 " mantissa bits, not the 80-bit extended format: results differ in the last "
+                 "digits";
+  }
   return "vennoscope " VENNO_VERSION " (" + arithmetic + ")\n";
 }
