@@ -11,11 +11,39 @@
 #include <utility>
 #include <vector>
 
+#ifdef __MINGW32__
+#include <quadmath.h>
+#endif
+
 namespace {
 
 constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
 
-// Distance from the C library's value in units of its last place.
+// The reference: the C library's, within a unit in the last place on glibc.
+// MinGW's sinl and cosl are the x87 fsin and fcos instructions, whose
+// reduction by a 66-bit pi loses the precision next to multiples of pi:
+// there the quad-precision library's, rounded to extended, in the range
+// SinCos computes itself (beyond it, SinCos is the C library by design).
+#ifdef __MINGW32__
+constexpr Extended kOwnRange = 6.2831853071795864769L;
+Extended ReferenceSin(Extended x) {
+  if (!(std::fabs(x) < kOwnRange)) return std::sin(x);
+  return static_cast<Extended>(sinq(static_cast<__float128>(x)));
+}
+Extended ReferenceCos(Extended x) {
+  if (!(std::fabs(x) < kOwnRange)) return std::cos(x);
+  return static_cast<Extended>(cosq(static_cast<__float128>(x)));
+}
+#else
+Extended ReferenceSin(Extended x) {
+  return std::sin(x);
+}
+Extended ReferenceCos(Extended x) {
+  return std::cos(x);
+}
+#endif
+
+// Distance from the reference value in units of its last place.
 double UlpDistance(Extended ours, Extended reference) {
   const Extended ulp = std::nextafter(std::fabs(reference), kInfinity) - std::fabs(reference);
   return static_cast<double>(std::fabs(ours - reference) / ulp);
@@ -27,8 +55,8 @@ testing::AssertionResult WithinTwoUlp(Extended theta) {
   Extended s;
   Extended c;
   SinCos(theta, s, c);
-  const double sin_error = UlpDistance(s, std::sin(theta));
-  const double cos_error = UlpDistance(c, std::cos(theta));
+  const double sin_error = UlpDistance(s, ReferenceSin(theta));
+  const double cos_error = UlpDistance(c, ReferenceCos(theta));
   if (sin_error <= 2.0 && cos_error <= 2.0) return testing::AssertionSuccess();
   std::ostringstream angle;
   angle << std::setprecision(21) << theta;

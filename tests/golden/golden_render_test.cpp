@@ -2,7 +2,9 @@
 // hashes. Any change to what a user sees or a script reads fails here first;
 // change the table only when an output is meant to change.
 //
-// VENNO_GOLDEN_PRINT=1 prints the table of the current outputs.
+// VENNO_GOLDEN_PRINT=1 prints the table of the current outputs;
+// VENNO_GOLDEN_KEEP=DIR renders into DIR and keeps the recordings and
+// outputs there, for tools/compare_renders to set two builds side by side.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -13,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -82,12 +85,28 @@ std::string Sha256(const fs::path& path) {
   return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-int RunProgram(const std::vector<std::string>& args) {
+// The emulator's words before the program's, in a cross build.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+#ifdef VENNO_EMULATOR
+  const std::string joined = VENNO_EMULATOR;
+  for (std::size_t from = 0; from <= joined.size();) {
+    const std::size_t bar = std::min(joined.find('|', from), joined.size());
+    if (bar > from) words.push_back(joined.substr(from, bar - from));
+    from = bar + 1;
+  }
+#endif
+  return words;
+}
+
+int RunProgram(const std::vector<std::string>& program_args) {
+  std::vector<std::string> args = EmulatorWords();
+  args.insert(args.end(), program_args.begin(), program_args.end());
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -121,20 +140,38 @@ std::vector<GoldenCase> Cases() {
   return cases;
 }
 
-// The hash of each case's output set, as committed.
+// The hash of each case's output set, as committed. Where long double is
+// IEEE binary128 (arm64) the outputs of some cases differ in their last
+// digits; those cases have hashes of their own (see the README, On a
+// Raspberry Pi, for each difference).
 const std::map<std::string, std::string>& Expected() {
-  static const std::map<std::string, std::string> table = {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> hashes = {
 #include "golden_hashes.inc"
-  };
+    };
+    if (LDBL_MANT_DIG == 113) {
+      const std::map<std::string, std::string> binary128 = {
+#include "golden_hashes_binary128.inc"
+      };
+      for (const auto& [name, hash] : binary128) hashes[name] = hash;
+    }
+    return hashes;
+  }();
   return table;
 }
 
 class GoldenRender : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "venno-golden-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    if (const char* keep = getenv("VENNO_GOLDEN_KEEP")) {
+      folder_ = keep;
+      kept_ = true;
+      fs::create_directories(folder_);
+    } else {
+      std::string pattern = (fs::temp_directory_path() / "venno-golden-XXXXXX").string();
+      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+      folder_ = pattern;
+    }
     // Times are local: pin the zone and the number format.
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
@@ -144,11 +181,15 @@ class GoldenRender : public testing::Test {
     WriteWav(folder_ / "float11025.wav", Recording(1600, 50, 11025, 12), 11025,
              SF_FORMAT_FLOAT);
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() {
+    if (!kept_) fs::remove_all(folder_);
+  }
   static fs::path folder_;
+  static bool kept_;
 };
 
 fs::path GoldenRender::folder_;
+bool GoldenRender::kept_ = false;
 
 TEST_F(GoldenRender, EveryModeAndIntervalGivesTheCommittedOutputs) {
   const bool print = getenv("VENNO_GOLDEN_PRINT") != nullptr;
@@ -192,7 +233,7 @@ TEST_F(GoldenRender, EveryModeAndIntervalGivesTheCommittedOutputs) {
             .toHex()
             .toStdString();
     if (print) std::printf("    {\"%s\", \"%s\"},\n", name.c_str(), set_hash.c_str());
-    fs::remove_all(out);
+    if (!kept_) fs::remove_all(out);
     if (print) continue;
     const auto expected = Expected().find(name);
     ASSERT_NE(expected, Expected().end()) << name << " has no committed hash";
