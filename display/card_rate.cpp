@@ -61,10 +61,15 @@ std::string CardRateText(const CardRateMeasure& measure, std::string_view separa
          span;
 }
 
-std::string CardRateUncertaintyText(const CardRateMeasure& measure, std::string_view separator) {
-  // Rounded up, so that the note never claims more than was measured.
+int CardRateDecimals(const CardRateMeasure& measure) {
   int decimals = 2;
   while (decimals < 4 && measure.uncertainty_hz < 0.95L * std::pow(10.0L, -decimals)) ++decimals;
+  return decimals;
+}
+
+std::string CardRateUncertaintyText(const CardRateMeasure& measure, std::string_view separator) {
+  // Rounded up, so that the note never claims more than was measured.
+  const int decimals = CardRateDecimals(measure);
   const Extended step = std::pow(10.0L, -decimals);
   const Extended shown = std::max(step, std::ceil(measure.uncertainty_hz / step) * step);
   return "\u00b1 " + FormatFixed(shown, decimals, separator) + " Hz";

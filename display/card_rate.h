@@ -55,6 +55,8 @@ class CardRate {
 // "card rate 8000.23 Hz by the system clock over 6 h": the span to the
 // nearest hour, or to the nearest minute under an hour ("over 25 min").
 std::string CardRateText(const CardRateMeasure& measure, std::string_view separator = ".");
+// The decimals the rate is worth: 2 to 4, as its uncertainty shows.
+int CardRateDecimals(const CardRateMeasure& measure);
 // "± 0.01 Hz": to the first decimal that shows it, down to 0.0001 Hz.
 std::string CardRateUncertaintyText(const CardRateMeasure& measure,
                                     std::string_view separator = ".");
