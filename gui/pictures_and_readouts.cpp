@@ -224,8 +224,8 @@ void MainWindow::showCardRate() {
   text[0] = 'C';
   ShowStatus(ui_.cardRateStatus, text);
   ui_.cardRateStatus->setToolTip(
-      QStringLiteral("The sound card's samples counted against the system clock, %1; Setup "
-                     "offers it as the sample rate")
+      QStringLiteral("The sound card's samples counted against the system clock, %1; "
+                     "without a reference receiver, Setup's Use measured rate offers it")
           .arg(FromUtf8(CardRateUncertaintyText(*card, receiver_.DecimalSeparator()))));
 }
 
