@@ -74,6 +74,22 @@ TEST(CardRateTest, ACardRateMeasureIsForgottenWhenCleared) {
   EXPECT_FALSE(rate.Measured().has_value());
 }
 
+// Checkpoints read 4 ms early and late in turn are 32 samples off the line
+// at 8000 Hz: over an hour of them the slope's standard error is
+// 32 / sqrt(sum of (t - mean t)^2), about 0.0016 Hz.
+TEST(CardRateTest, TheUncertaintyIsTheSlopesStandardError) {
+  CardRate rate;
+  constexpr int kPoints = 361;
+  for (int n = 0; n < kPoints; ++n)
+    rate.Add(std::int64_t(n) * 80'000, kSeven + n * 10'000 + (n % 2 == 0 ? -4 : 4));
+  const std::optional<CardRateMeasure> measure = rate.Measured();
+  ASSERT_TRUE(measure.has_value());
+  const double spread = 10.0 * std::sqrt(double(kPoints) * (kPoints * kPoints - 1.0) / 12);
+  EXPECT_NEAR(double(measure->hz), 8000, 0.0005);
+  EXPECT_NEAR(double(measure->uncertainty_hz), 32 / spread, 0.1 * 32 / spread);
+  EXPECT_EQ(CardRateUncertaintyText(*measure), "\u00b1 0.002 Hz");
+}
+
 TEST(CardRateTest, TheUncertaintyIsShownToItsFirstDigitRoundedUp) {
   const struct {
     Extended hz;
