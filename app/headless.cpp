@@ -88,7 +88,8 @@ class CaptureReports : public CaptureObserver {
 };
 
 std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
-                       const LiveMeteors* meteors, std::uint64_t lost, bool silent) {
+                       const std::optional<CardRateMeasure>& card, const LiveMeteors* meteors,
+                       std::uint64_t lost, bool silent) {
   std::string line = kMessagePrefix + std::string("status ") + IsoTimeText(clock.Now());
   if (const auto& column = display.LastColumn()) {
     line += ", peak " + FormatFixed(column->fine_peak_hz, 4) + " Hz at " +
@@ -103,6 +104,7 @@ std::string StatusLine(const Clock& clock, const WindowlessDisplay& display,
     text[0] = 'r';
     line += ", " + text;
   }
+  if (card) line += ", " + CardRateText(*card);
   line += ", " + std::to_string(display.PicturesWritten()) + " pictures saved, " +
           std::to_string(lost) + " samples lost";
   if (meteors) line += ", echoes this hour " + std::to_string(meteors->Watch().ThisHour());
@@ -277,8 +279,9 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
 
   int status = 0;
   const auto open = [&] {
-    // The capture opens now: its samples are counted from here.
-    clock.Restart();
+    // The capture opens now: its samples are counted from here. Opened
+    // again after samples came in, the capture had a gap.
+    if (clock.Restart()) display.MarkGap();
     try {
       capture.Open(receiver.DeviceIndex(), receiver.SampleRate());
     } catch (const std::out_of_range& error) {
@@ -339,9 +342,14 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   });
   reopen.start(kReopenEarlyWait);
 
+  // Only a sound card's pace says anything of the card.
+  const auto card_rate = [&] {
+    return sound_card ? clock.MeasuredCardRate() : std::optional<CardRateMeasure>();
+  };
   QTimer status_timer;
   QObject::connect(&status_timer, &QTimer::timeout, [&] {
-    err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "\n";
+    err << StatusLine(clock, display, card_rate(), meteors.get(), reports.Lost(), silence.Silent())
+        << "\n";
     // Outputs lost for want of room: make some, if allowed to.
     if (failures.TellCount()) tidy();
   });
@@ -389,7 +397,8 @@ int RunHeadless(const CommandLine& c, std::ostream& err) {
   display.Finish();
   if (meteors) meteors->Finish();
   if (on_save) on_save->Finish(std::chrono::seconds(10));
-  err << StatusLine(clock, display, meteors.get(), reports.Lost(), silence.Silent()) << "\n";
+  err << StatusLine(clock, display, card_rate(), meteors.get(), reports.Lost(), silence.Silent())
+      << "\n";
   // As a render: a run that lost a picture or a log row, or never had its
   // input, did not do what it was asked.
   if (display.OutputFailed() || (meteors && meteors->OutputFailed()) || !capture.EverOpened())

@@ -78,9 +78,14 @@ std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::str
   const ColumnTimes& columns = view_.Columns();
   const ColumnSettings settings = ColumnSettingsOf(receiver_, shown_.Contrast());
   const bool grabs = grabs_.minutes > 0;
+  // The shown view marked a gap in the capture before this column: the
+  // series marks it too, in the same picture as the column.
+  const bool gap = shown_.LastColumnFollowsGap();
   if (!columns.Empty() && grabs && !(SlotOf(time, grabs_.minutes) == slot_))
     failure = Write(title, true);
   else if (!columns.Empty() && !(columns.Newest().settings == settings))
+    failure = Write(title);
+  else if (gap && view_.ColumnX() + 2 > DopplergramView::kViewWidth)
     failure = Write(title);
   if (grabs && columns.Empty()) {
     slot_ = SlotOf(time, grabs_.minutes);
@@ -88,6 +93,7 @@ std::optional<std::string> AutoSave::ColumnDrawn(const LocalTime& time, std::str
   }
   view_.SetContrast(shown_.Contrast());
   clock_.now = time;
+  if (gap) view_.DrawGapColumn();
   view_.DrawDopplerColumn();
   if (view_.ColumnX() < DopplergramView::kViewWidth) return failure;
   std::optional<std::string> full = Write(title);
@@ -197,9 +203,8 @@ std::optional<std::string> AutoSave::Publish(const IndexedBitmap& picture, const
   namespace fs = std::filesystem;
   if (grabs_.latest.empty()) return std::nullopt;
   const fs::path latest = fs::path(folder_) / grabs_.latest;
-  const fs::path target =
-      latest.parent_path() / (latest.stem().string() + std::string(suffix) +
-                              latest.extension().string());
+  const fs::path target = latest.parent_path() / (latest.stem().string() + std::string(suffix) +
+                                                  latest.extension().string());
   // The same form: the file itself. Another (a .png name for BMP pictures):
   // the picture encoded for that name, put in place whole all the same.
   if (SameExtension(fs::path(file), target)) return PublishCopy(file, target.string());

@@ -20,16 +20,24 @@ double KthLowest(std::vector<double>& values, std::size_t k) {
 
 }  // namespace
 
-void ColumnLevels::Push(const SpectrumLevels& levels) {
+ColumnLevels::Column& ColumnLevels::NextColumn() {
   constexpr int kCapacity = ColumnTimes::kCapacity;
   if (size_ == kCapacity) {
     start_ = (start_ + 1) % kCapacity;
     --size_;
   }
-  Column& column = ring_[(start_ + size_) % kCapacity];
+  ++size_;
+  return ring_[(start_ + size_ - 1) % kCapacity];
+}
+
+void ColumnLevels::Push(const SpectrumLevels& levels) {
+  Column& column = NextColumn();
   // Row 0 is the top: the highest display index.
   for (int i = 0; i < kDisplayBins; ++i) column[kDisplayBins - 1 - i] = levels.Quick(i);
-  ++size_;
+}
+
+void ColumnLevels::PushNone() {
+  NextColumn().fill(2 * kNoLevel);
 }
 
 std::optional<GreyContrast> AutoContrast(const ColumnLevels& levels) {

@@ -18,12 +18,16 @@ class ColumnLevels {
 
   // A column was drawn right of the others (scrolling when full).
   void Push(const SpectrumLevels& levels);
+  // A column without levels (a gap): Auto passes over it.
+  void PushNone();
   void Clear() { size_ = 0; }
 
   int Size() const { return size_; }
   const Column& At(int column) const { return ring_[(start_ + column) % ColumnTimes::kCapacity]; }
 
  private:
+  Column& NextColumn();
+
   std::array<Column, ColumnTimes::kCapacity> ring_{};
   int start_ = 0;
   int size_ = 0;

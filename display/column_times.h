@@ -30,6 +30,9 @@ ColumnSettings ColumnSettingsOf(const Receiver& receiver,
 struct ColumnStamp {
   LocalTime time;
   ColumnSettings settings;
+  // A gap column: no spectrum, it marks where the capture stopped and came
+  // back (its time is the next column's).
+  bool gap = false;
 };
 
 // What the dopplergram view remembers of the columns it shows, so that the

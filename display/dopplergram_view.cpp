@@ -63,13 +63,37 @@ void DopplergramView::Clear() {
   if (levels_) levels_->Clear();
 }
 
+bool DopplergramView::ScrollIfFull() {
+  if (column_x_ != kViewWidth) return false;
+  picture_.ScrollLeft(kViewWidth);
+  column_x_ = kViewWidth - 1;
+  return true;
+}
+
+void DopplergramView::DrawGapColumn() {
+  const bool scrolled = ScrollIfFull();
+  const int x = column_x_;
+  std::array<std::uint8_t, kDisplayBins> greys;
+  for (int row = 0; row < kDisplayBins; ++row) greys[row] = row / kGapDash % 2 == 0 ? 0 : 255;
+  picture_.SetColumnGreys(x, 0, greys);
+  picture_.SetPixel(x, kSeparatorRow, kBlack);
+  for (int y = kTimeStripTop; y < kAnnotationTop; ++y) picture_.SetPixel(x, y, kWhite);
+  if (levels_) levels_->PushNone();
+  columns_.Push({clock_.Now(), ColumnSettingsOf(receiver_, contrast_), true});
+  // The last column's time stays: the minutes and hours turned in the gap
+  // are marked on the column after it.
+  column_x_ = static_cast<std::uint16_t>(x + 1);
+  window_.DopplergramColumnDrawn(x, x, scrolled);
+}
+
 void DopplergramView::DrawDopplerColumn() {
-  const Receiver& r = receiver_;
-  const bool scrolled = column_x_ == kViewWidth;
-  if (scrolled) {
-    picture_.ScrollLeft(kViewWidth);
-    column_x_ = kViewWidth - 1;
+  last_followed_gap_ = gap_pending_;
+  if (gap_pending_) {
+    gap_pending_ = false;
+    DrawGapColumn();
   }
+  const Receiver& r = receiver_;
+  const bool scrolled = ScrollIfFull();
   const int x = column_x_;
   int changed_left = x;
 
@@ -134,6 +158,7 @@ void DopplergramView::SetContrast(std::optional<GreyContrast> contrast) {
   const int first = columns_.Size() - levels_->Size();
   std::array<std::uint8_t, kDisplayBins> greys;
   for (int k = 0; k < levels_->Size(); ++k) {
+    if (columns_.At(first + k).gap) continue;
     const ColumnLevels::Column& column = levels_->At(k);
     const double gain = static_cast<double>(columns_.At(first + k).settings.gain);
     for (int row = 0; row < kDisplayBins; ++row) {

@@ -38,8 +38,19 @@ class DopplergramView {
   void Clear();
 
   // One column at ColumnX from the receiver's last spectrum, scrolling first
-  // when full.
+  // when full; after MarkGap, a gap column before it.
   void DrawDopplerColumn();
+  // The capture stopped and came back (a card lost, Setup): the next column
+  // is preceded by a gap column. The log gets no row for it; the next row's
+  // time shows how long the gap was.
+  void MarkGap() { gap_pending_ = true; }
+  // Whether the last column drawn was preceded by a gap column.
+  bool LastColumnFollowsGap() const { return last_followed_gap_; }
+  // A gap column at ColumnX, scrolling first when full: black and white
+  // dashes of kGapDash pixels down the spectrum's rows, which stand out
+  // from any spectrum's greys, an empty time strip, and the clock's time.
+  void DrawGapColumn();
+  static constexpr int kGapDash = 3;
 
   // Where the next column goes, 0 to kViewWidth; at kViewWidth the picture
   // scrolls first.
@@ -87,6 +98,9 @@ class DopplergramView {
   bool AcceptsTitleKey(std::string_view current_text, char32_t key);
 
  private:
+  // Makes room for a column at the right when the picture is full.
+  bool ScrollIfFull();
+
   Receiver& receiver_;
   DisplayWindow& window_;
   const Clock& clock_;
@@ -97,4 +111,6 @@ class DopplergramView {
   ColumnTimes columns_;
   std::optional<GreyContrast> contrast_;
   std::unique_ptr<ColumnLevels> levels_;
+  bool gap_pending_ = false;
+  bool last_followed_gap_ = false;
 };

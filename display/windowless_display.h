@@ -40,6 +40,8 @@ class WindowlessDisplay : public DisplayWindow, public SetterTextSink {
   const SpectrumView& Spectrum() const { return spectrum_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetCaptureClock(CaptureClock* clock) { tick_.SetCaptureClock(clock); }
+  // The capture came back after a gap: marked before the next column.
+  void MarkGap() { dopplergram_.MarkGap(); }
   // Every tick's spectrum goes to sink (the echo counter); none: nobody.
   void SetTickSpectrumSink(TickSpectrumSink* sink) { tick_.SetTickSpectrumSink(sink); }
 

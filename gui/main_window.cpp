@@ -319,8 +319,9 @@ void MainWindow::setCaptureClock(CaptureClock* clock) {
 
 void MainWindow::restartCaptureClock() {
   // The capture opens now: its samples are counted from here. Those of the
-  // capture before, delivered by now, kept their own times.
-  if (captureClock_ != nullptr) captureClock_->Restart();
+  // capture before, delivered by now, kept their own times; the dopplergram
+  // marks the gap between them.
+  if (captureClock_ != nullptr && captureClock_->Restart()) dopplergram_.MarkGap();
 }
 
 void MainWindow::setSetupDialog(SetupDialog* dialog) {

@@ -278,6 +278,7 @@ class MainWindow : public QMainWindow,
     QLabel* finePeakStatus = nullptr;
     QLabel* noiseFloorStatus = nullptr;
     QLabel* referenceStatus = nullptr;
+    QLabel* cardRateStatus = nullptr;
     QLabel* autoSaveStatus = nullptr;
     QLabel* peakLogStatus = nullptr;
     QLabel* samplesLostStatus = nullptr;
@@ -383,6 +384,8 @@ class MainWindow : public QMainWindow,
   void showColumnTimes();
   // What the status bar says of auto-save, the peak log and lost input.
   void showUnattendedStatus();
+  // The card's rate by the system clock, once the capture's clock has one.
+  void showCardRate();
 
   const Clock& clock_;
   const LocaleTexts& locale_;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "display/capture_clock.h"
 #include "display/dopplergram_plot.h"
 #include "display/plot_texts.h"
 #include "dsp/number_text.h"
@@ -91,9 +92,20 @@ void MainWindow::openSetup() {
     measured = MeasuredSampleRate(reference_->Settings(), *lastReference_,
                                   reference_->Radio().CentreFreq(), r.SampleRate());
   }
-  // To a ten-thousandth of a hertz: parts in 10^8 of the rate.
-  setupDialog_->setMeasuredRate(measured ? FromUtf8(FormatFixed(*measured, 4, r.DecimalSeparator()))
-                                         : QString());
+  if (measured) {
+    // To a ten-thousandth of a hertz: parts in 10^8 of the rate.
+    setupDialog_->setMeasuredRate(FromUtf8(FormatFixed(*measured, 4, r.DecimalSeparator())));
+  } else if (const std::optional<CardRateMeasure> card =
+                 captureClock_ != nullptr ? captureClock_->MeasuredCardRate() : std::nullopt) {
+    // Without a reference, the system clock's measure, to the digits it is worth.
+    std::string note = CardRateText(*card, r.DecimalSeparator());
+    note[0] = 'C';
+    setupDialog_->setMeasuredRate(
+        FromUtf8(FormatFixed(card->hz, CardRateDecimals(*card), r.DecimalSeparator())),
+        FromUtf8(note + ", " + CardRateUncertaintyText(*card, r.DecimalSeparator())));
+  } else {
+    setupDialog_->setMeasuredRate(QString());
+  }
   if (showSetupDialog()) {
     // A rate that does not convert ends the command here: the old values
     // stay and the capture stays closed until the next Setup. A rate no card

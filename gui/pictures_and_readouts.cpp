@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "display/auto_save.h"
+#include "display/capture_clock.h"
 #include "display/message_prefix.h"
 #include "display/peak_log.h"
 #include "display/status_texts.h"
@@ -170,6 +171,9 @@ void MainWindow::buildScalesAndStatus(QWidget* client) {
       bar, "referenceStatus",
       QStringLiteral("The reference receiver's refined peak and the correction it gives"));
   ui_.referenceStatus->hide();
+  // Hidden until the capture's clock has measured the card for ten minutes.
+  ui_.cardRateStatus = MakeStatusLabel(bar, "cardRateStatus", QString());
+  ui_.cardRateStatus->hide();
   ui_.autoSaveStatus = MakeStatusLabel(bar, "autoSaveStatus", QString());
   ui_.peakLogStatus = MakeStatusLabel(bar, "peakLogStatus", QString());
   ui_.samplesLostStatus = MakeStatusLabel(bar, "samplesLostStatus", QString());
@@ -206,7 +210,23 @@ void MainWindow::StatusDue() {
     ShowStatus(ui_.referenceStatus, ReferenceText(lastReference_, reference_->Settings().correction,
                                                   reference_->Radio().OutputRate(), separator));
   }
+  showCardRate();
   showUnattendedStatus();
+}
+
+void MainWindow::showCardRate() {
+  const std::optional<CardRateMeasure> card =
+      captureClock_ != nullptr ? captureClock_->MeasuredCardRate() : std::nullopt;
+  ui_.cardRateStatus->setVisible(card.has_value());
+  if (!card) return;
+  // Capitalised as the bar's other texts; the status line keeps "card rate".
+  std::string text = CardRateText(*card, receiver_.DecimalSeparator());
+  text[0] = 'C';
+  ShowStatus(ui_.cardRateStatus, text);
+  ui_.cardRateStatus->setToolTip(
+      QStringLiteral("The sound card's samples counted against the system clock, %1; "
+                     "without a reference receiver, Setup's Use measured rate offers it")
+          .arg(FromUtf8(CardRateUncertaintyText(*card, receiver_.DecimalSeparator()))));
 }
 
 void MainWindow::showUnattendedStatus() {

@@ -63,6 +63,10 @@ QLabel* CentredLabel(QWidget* parent, const QString& text, int x, int y, int wid
   return label;
 }
 
+// What "Use measured rate" offers when a reference receiver measured it.
+const QString kReferenceRateNote =
+    QStringLiteral("The rate at which the reference receiver reads its carrier true");
+
 }  // namespace
 
 SetupDialog::SetupDialog(QWidget* parent)
@@ -84,8 +88,7 @@ SetupDialog::SetupDialog(QWidget* parent)
   const int button_width = std::clamp(ui_.useMeasuredRateButton->sizeHint().width(), 121, 181);
   ui_.useMeasuredRateButton->setGeometry(101 - button_width / 2, 75, button_width, 20);
   ui_.useMeasuredRateButton->setAutoDefault(false);
-  ui_.useMeasuredRateButton->setToolTip(
-      QStringLiteral("The rate at which the reference receiver reads its carrier true"));
+  ui_.useMeasuredRateButton->setToolTip(kReferenceRateNote);
   ui_.useMeasuredRateButton->setEnabled(false);
   connect(ui_.useMeasuredRateButton, &QPushButton::clicked, this,
           [this] { ui_.sampleRateEdit->setText(measuredRate_); });
@@ -115,9 +118,10 @@ SetupDialog::SetupDialog(QWidget* parent)
   setTabOrder(ui_.deviceCombo, ui_.useMeasuredRateButton);
 }
 
-void SetupDialog::setMeasuredRate(const QString& text) {
+void SetupDialog::setMeasuredRate(const QString& text, const QString& note) {
   measuredRate_ = text;
   ui_.useMeasuredRateButton->setEnabled(!text.isEmpty());
+  ui_.useMeasuredRateButton->setToolTip(note.isEmpty() ? kReferenceRateNote : note);
 }
 
 void SetupDialog::listDevices(const std::vector<std::string>& names) {

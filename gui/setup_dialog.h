@@ -38,8 +38,9 @@ class SetupDialog : public QDialog {
   QString sampleRateText() const;
   void setSampleRateText(const QString& text);
   // The rate a reference receiver measured, which "Use measured rate" puts in
-  // the rate's box; empty when there is none (the button is disabled).
-  void setMeasuredRate(const QString& text);
+  // the rate's box; empty when there is none (the button is disabled). A
+  // note says what else measured it, and how well, in the button's tip.
+  void setMeasuredRate(const QString& text, const QString& note = QString());
 
   // The dialog's widgets, for tests to drive and read.
   struct Controls {

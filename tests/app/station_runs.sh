@@ -48,10 +48,13 @@ export XDG_RUNTIME_DIR="$runtime"
 export XDG_CONFIG_HOME="$runtime/config"
 mkdir -p "$XDG_CONFIG_HOME/alsa"
 cp "$tests/audio/vennopaced.conf" "$XDG_CONFIG_HOME/alsa/asoundrc"
-pulseaudio -D -n --exit-idle-time=-1 --log-target="file:$runtime/pulse.log" \
-  -L module-native-protocol-unix -L "module-null-source source_name=venno_src" ||
-  { echo "PulseAudio did not start"; cat "$runtime/pulse.log"; exit 1; }
-for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+start_daemon() {
+  pulseaudio -D -n --exit-idle-time=-1 --log-target="file:$runtime/pulse.log" \
+    -L module-native-protocol-unix -L "module-null-source source_name=venno_src" ||
+    { echo "PulseAudio did not start"; cat "$runtime/pulse.log"; exit 1; }
+  for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+}
+start_daemon
 use_device vennopaced
 
 failed=0
@@ -162,8 +165,31 @@ for i in $(seq 600); do
   grep -q "capture lost at" "$folder/errors" && break
   sleep 0.1
 done
+# ... and comes back: the capture resumes, the gap told in one line, and the
+# log's rows go on in increasing time, the first after the gap later by at
+# least the gap's length.
+start_daemon
+for i in $(seq 600); do
+  grep -q "capture resumed at" "$folder/errors" && break
+  sleep 0.1
+done
+rows=$(wc -l <"$folder/peaks.csv")
+for i in $(seq 300); do
+  [ "$(wc -l <"$folder/peaks.csv")" -ge $((rows + 3)) ] && break
+  sleep 0.1
+done
 kill -TERM "$station"
 wait "$station"
+gap=$(sed -n 's/.*capture resumed at .* after a gap of \([0-9]*\) seconds$/\1/p' "$folder/errors")
+[ -n "$gap" ] || fail "card back: no line of the gap"
+check_log "$folder/peaks.csv" 1600 3200 "card back"
+awk -F, -v gap="${gap:-0}" '
+  NR > 1 { t = substr($1, 12, 2) * 3600 + substr($1, 15, 2) * 60 + substr($1, 18)
+           if (NR > 2 && t < last) t += 86400
+           if (NR > 2 && t - last > most) most = t - last
+           last = t }
+  END { if (most < gap) { print "largest step " most " s, gap " gap " s"; exit 1 } }' \
+  "$folder/peaks.csv" || fail "card back: the gap is not in the rows' times"
 grep -q "^vennoscope: capturing from 'vennopaced' (device [0-9]*) at 8000 Hz" "$folder/errors" ||
   fail "card stopped: no start line"
 grep -q "SOUNDCARD: The input device has stopped recording: check that the card is still plugged in" "$folder/errors" &&

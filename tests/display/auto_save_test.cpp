@@ -48,6 +48,48 @@ TEST_F(AutoSaveTest, EveryColumnIsInExactlyOnePictureWhateverTheViewDoes) {
   EXPECT_TRUE(ink);
 }
 
+// A gap in the capture marked in the view is marked in the series too, in
+// the same picture as the column after it: a picture without room for both
+// is written first.
+TEST_F(AutoSaveTest, AGapInTheCaptureIsMarkedInThePictureOfTheColumnAfterIt) {
+  const struct {
+    int gap_before;             // the column the gap comes before
+    std::vector<int> pictures;  // the columns each holds
+    int file;                   // the picture with the gap, at x
+    int x;
+  } cases[] = {{10, {791, 10}, 0, 10}, {791, {791, 10}, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap_before);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    auto_save_ = std::make_unique<AutoSave>(folder_.string(), false, rx_, view_, window_, locale_);
+    for (int n = 0; n < 801; ++n) {
+      if (n == c.gap_before) view_.MarkGap();
+      DrawColumn(n);
+    }
+    ASSERT_FALSE(auto_save_->Finish("Series"));
+    const auto files = Files();
+    ASSERT_EQ(files.size(), c.pictures.size());
+    std::vector<int> all;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const QImage image(QString::fromStdString(files[i].string()));
+      for (int x = 0; x < 792; ++x) {
+        const bool gap = int(i) == c.file && x == c.x;
+        // Dashes from the top, three pixels black, three white.
+        EXPECT_EQ(qGray(image.pixel(x, 0)) == 0 && qGray(image.pixel(x, 3)) == 255 &&
+                      qGray(image.pixel(x, 6)) == 0,
+                  gap)
+            << i << ", " << x;
+        const int n = DecodeColumn(image, x);
+        if (!gap && n > 0) all.push_back(n - 1);
+      }
+      EXPECT_EQ(int(ColumnsOf(files[i]).size()), c.pictures[i] + (int(i) == c.file)) << i;
+    }
+    ASSERT_EQ(all.size(), 801u);
+    for (int n = 0; n < 801; ++n) ASSERT_EQ(all[std::size_t(n)], n);
+  }
+}
+
 TEST_F(AutoSaveTest, MarksMatchTheViewsAcrossPictures) {
   for (int n = 0; n < 792 + 40; ++n) DrawColumn(n);
   ASSERT_FALSE(auto_save_->Finish("Series"));

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/clock.h"
 #include "display/display_window.h"
@@ -40,6 +41,8 @@ class RecordingWindow : public DisplayWindow {
     spectrum_changes += spectrum;
     dopplergram_changes += dopplergram;
   }
+  // What the peak log would get a row for.
+  void DopplerColumnDrawn(const LocalTime& time) override { columns_drawn.push_back(time); }
 
   std::string Text(DisplayControl control) const {
     const auto found = texts.find(control);
@@ -56,6 +59,7 @@ class RecordingWindow : public DisplayWindow {
   int beeps = 0;
   int spectrum_changes = 0;
   int dopplergram_changes = 0;
+  std::vector<LocalTime> columns_drawn;
 };
 
 inline LocalTime At(int hour, int minute, int second = 0, int millisecond = 0) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/column_levels.h"
 #include "tests/display/display_fakes.h"
 
 namespace {
@@ -260,6 +261,59 @@ TEST_F(DopplergramViewTest, ColumnsRecordTheTimeAndSettingsOfEachColumnShown) {
   view_.DrawDopplerColumn();
   ASSERT_EQ(view_.Columns().Size(), 1);
   EXPECT_EQ(view_.Columns().At(0).time, At(8, 0));
+}
+
+// The pixels of a gap column: dashes down the spectrum's rows, the
+// separator, and an empty time strip.
+Rgb GapPixel(int y) {
+  if (y < 205) return y / DopplergramView::kGapDash % 2 == 0 ? kBlack : kWhite;
+  return y == 205 ? kBlack : kWhite;
+}
+
+// A capture that stopped and came back: a dashed column before the next
+// one, with no log row of its own, wherever the picture stands; the first
+// column of a run has none.
+TEST_F(DopplergramViewTest, AGapInTheCaptureIsADashedColumnBeforeTheNextWithNoRowOfItsOwn) {
+  for (const int before : {0, 791}) {
+    SCOPED_TRACE(before);
+    view_.Clear();
+    window_.columns_drawn.clear();
+    view_.KeepLevels();
+    SetAllLevels(3);
+    for (int n = 0; n < before; ++n) DrawAt(At(6, 0, 0), At(6, 0, 0));
+    DrawAt(At(6, 59, 59), At(7, 0, 0));
+    EXPECT_FALSE(view_.LastColumnFollowsGap());
+    view_.MarkGap();
+    EXPECT_EQ(view_.ColumnX(), before + 1) << "drawn with the next column only";
+    DrawAt(At(7, 0, 0), At(7, 5, 30));
+    EXPECT_TRUE(view_.LastColumnFollowsGap());
+    DrawAt(At(7, 5, 30), At(7, 5, 31));
+    EXPECT_FALSE(view_.LastColumnFollowsGap());
+
+    // In a full picture, each column scrolls the gap one further left.
+    const int gap = before == 0 ? 1 : 789;
+    for (int y = 0; y < 220; ++y) ASSERT_EQ(Picture().GetPixel(gap, y), GapPixel(y)) << y;
+    EXPECT_EQ(Picture().GetPixel(gap - 1, 0), Grey(127));
+    EXPECT_EQ(Picture().GetPixel(gap + 1, 0), Grey(127));
+    // The minutes turned in the gap are marked on the column after it.
+    EXPECT_EQ(Picture().GetPixel(gap + 1, 207), kBlack);
+
+    ASSERT_EQ(window_.columns_drawn.size(), std::size_t(before) + 3);
+    EXPECT_EQ(window_.columns_drawn[std::size_t(before) + 1], At(7, 5, 30));
+    const ColumnTimes& columns = view_.Columns();
+    const int newest = columns.Size() - 1;
+    EXPECT_TRUE(columns.At(newest - 2).gap);
+    EXPECT_EQ(columns.At(newest - 2).time, At(7, 5, 30));
+    EXPECT_FALSE(columns.At(newest - 1).gap);
+    EXPECT_FALSE(columns.At(newest - 3).gap);
+
+    // Drawn again under a contrast, the gap stays a gap; Auto passes over it.
+    view_.SetContrast(GreyContrast{40, 30});
+    for (int y = 0; y < 205; ++y) ASSERT_EQ(Picture().GetPixel(gap, y), GapPixel(y)) << y;
+    EXPECT_NE(Picture().GetPixel(gap + 1, 0), Grey(127));
+    EXPECT_EQ(AutoContrast(*view_.Levels()), (GreyContrast{30, kMinContrastRangeDb}));
+    view_.SetContrast(std::nullopt);
+  }
 }
 
 TEST_F(DopplergramViewTest, ClearingLeavesWhiteWithTheSeparator) {
