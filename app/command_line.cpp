@@ -2,13 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
+#include "app/option_combinations.h"
 #include "app/option_suggestion.h"
 #include "audio/wave_format.h"
 #include "dsp/number_text.h"
@@ -334,122 +335,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return c;
   }
 
-  const bool render = c.action == CommandLine::Action::Render;
-  if (render && headless) {
-    error = "choose one: --render or --headless";
-    return std::nullopt;
-  }
   if (headless && c.action == CommandLine::Action::Window) c.action = CommandLine::Action::Headless;
-  if (render) {
-    if (!have_out || c.out_prefix.empty()) {
-      error = "--render needs --out PREFIX";
-      return std::nullopt;
-    }
-    if (c.demo || !c.input_file.empty()) {
-      error = "--render reads its own input; --demo and --input are for the window";
-      return std::nullopt;
-    }
-    if (!c.log_file.empty()) {
-      error = "--log is for the window; --render writes PREFIX-peaks.csv in the same format";
-      return std::nullopt;
-    }
-    if (c.duration_seconds) {
-      error = "--duration is for the window; --render ends with its recording";
-      return std::nullopt;
-    }
-    // A render writes its pictures in a burst and ends: a script that runs
-    // it can act on them afterwards.
-    if (!c.on_save.empty()) {
-      error = "--on-save is for the window and --headless; a render's pictures are all in DIR "
-              "when it ends";
-      return std::nullopt;
-    }
-  } else if (have_out) {
-    error = "--out goes with --render";
-    return std::nullopt;
-  }
-  if ((c.jobs || c.quiet || c.summary) && !render) {
-    error = std::string(c.jobs ? "--jobs" : c.quiet ? "--quiet" : "--summary") + " is for --render";
-    return std::nullopt;
-  }
-  if (c.rate && !render && !headless) {
-    error = "--rate is for --render and --headless; the window's rate is set in Setup";
-    return std::nullopt;
-  }
-  // Where a headless run records is said on its own command line, not taken
-  // from whatever the window last used.
-  const bool counts_kept = !c.meteor.log_file.empty() || !c.meteor.counts_dir.empty();
-  if (headless && c.meteor.on && !counts_kept) {
-    error = "--meteors on --headless needs --meteor-log FILE or --meteor-counts DIR (or both): "
-            "its counts would go nowhere";
-    return std::nullopt;
-  }
-  if (headless && c.autosave_dir.empty() && c.log_file.empty() && !c.meteor.on) {
-    error = "--headless needs --autosave DIR or --log FILE (or both): it would record nothing";
-    return std::nullopt;
-  }
-  // The window may also auto-save into its kept folder or one chosen in its
-  // menu; the counts files of --meteors are handed to the command too.
-  if (headless && !c.on_save.empty() && c.autosave_dir.empty() && !c.meteor.on) {
-    error = "--on-save goes with --autosave DIR";
-    return std::nullopt;
-  }
-  if (c.on_save_timeout && c.on_save.empty()) {
-    error = "--on-save-timeout goes with --on-save COMMAND";
-    return std::nullopt;
-  }
-  if (c.autosave_png && c.autosave_dir.empty()) {
-    error = "--png goes with --autosave DIR";
-    return std::nullopt;
-  }
-  if (c.plots && c.action != CommandLine::Action::Render && c.autosave_dir.empty()) {
-    error = "--plots goes with --render or --autosave DIR";
-    return std::nullopt;
-  }
-  if (std::string problem = UnattendedOptionsProblem(
-          c.unattended, !c.autosave_dir.empty(), c.action == CommandLine::Action::Window);
-      !problem.empty()) {
+  if (std::string problem = OptionCombinationProblem(c, headless, have_out); !problem.empty()) {
     error = problem;
-    return std::nullopt;
-  }
-  if (std::string problem = MeteorOptionsProblem(c.meteor); !problem.empty()) {
-    error = problem;
-    return std::nullopt;
-  }
-  if (render && !c.meteor.log_file.empty()) {
-    error = "--meteor-log is for the window and --headless; --render writes PREFIX-meteors.csv";
-    return std::nullopt;
-  }
-  // The window's Export Dopplergram Plot takes it too.
-  if (c.palette && !c.plots && (render || headless)) {
-    error = "--palette goes with --plots";
-    return std::nullopt;
-  }
-  // Only the render's Doppler plot and the window's Doppler window show columns.
-  if (c.min_snr_db && (render ? !c.plots : headless)) {
-    error = render ? "--min-snr goes with --plots" : "--min-snr is for --render and the window";
-    return std::nullopt;
-  }
-  if (!c.device.empty() && (render || c.demo || !c.input_file.empty())) {
-    error = "--device chooses the sound card of the window and --headless; not with " +
-            std::string(render ? "--render" : c.demo ? "--demo" : "--input");
-    return std::nullopt;
-  }
-  if (c.silence_seconds && render) {
-    error = "--silence-seconds is for the window and --headless";
-    return std::nullopt;
-  }
-  if (c.demo && !c.input_file.empty()) {
-    error = "choose one input: --demo or --input FILE";
-    return std::nullopt;
-  }
-  if (!c.reference_hz && (c.reference_mode || c.reference_offset)) {
-    error = std::string(c.reference_mode ? "--reference-width" : "--reference-offset") +
-            " goes with --reference HZ";
-    return std::nullopt;
-  }
-  if (c.reference_channel == 2 && c.demo) {
-    error = "--reference ...@2 needs a second channel; the demonstration signal has one";
     return std::nullopt;
   }
   return c;
