@@ -34,24 +34,15 @@
 #include "gui/error_report.h"
 #include "gui/kept_settings.h"
 #include "gui/retune_history.h"
+#include "gui/window_controls.h"
 
 class CaptureClock;
 class DopplerWindow;
-class NeedleGauge;
 class PeakLog;
-class PictureWidget;
-class QAction;
-class QCheckBox;
 class QDialog;
 class QFileDialog;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QSpinBox;
-class QPushButton;
 class QTimer;
-class SpinButton;
 class SetupDialog;
 class CapturePump;
 
@@ -243,67 +234,8 @@ class MainWindow : public QMainWindow,
   DopplerWindow* dopplerWindow() const { return dopplerWindow_; }
   const PictureScales& scales() const { return scales_; }
 
-  // The window's widgets, for tests to drive and read: the window's own code
-  // reaches them through the same struct.
-  struct Controls {
-    QLabel* centreFrequencyCaption = nullptr;
-    QLineEdit* centreFrequencyEdit = nullptr;
-    SpinButton* centreFrequencySpin = nullptr;
-    QLabel* scanWidthLabel = nullptr;
-    SpinButton* scanWidthSpin = nullptr;
-    QLabel* gainLabel = nullptr;
-    SpinButton* gainSpin = nullptr;
-    QLabel* intervalLabel = nullptr;
-    SpinButton* intervalSpin = nullptr;
-    NeedleGauge* levelGauge = nullptr;
-    PictureWidget* spectrumPicture = nullptr;
-    QCheckBox* freezeCheck = nullptr;
-    QGroupBox* peakBox = nullptr;
-    QLabel* peakLevelLabel = nullptr;
-    QLabel* peakFrequencyLabel = nullptr;
-    QPushButton* centrePeakButton = nullptr;
-    QGroupBox* cursorBox = nullptr;
-    QLabel* cursorLevelLabel = nullptr;
-    QLabel* cursorFrequencyLabel = nullptr;
-    QPushButton* clearButton = nullptr;
-    QPushButton* pauseButton = nullptr;
-    QLabel* titleCaption = nullptr;
-    QLineEdit* titleEdit = nullptr;
-    PictureWidget* dopplergramPicture = nullptr;
-    PictureWidget* spectrumScale = nullptr;
-    PictureWidget* levelScale = nullptr;
-    PictureWidget* dopplergramScale = nullptr;
-    PictureWidget* timeStrip = nullptr;
-
-    QLabel* finePeakStatus = nullptr;
-    QLabel* noiseFloorStatus = nullptr;
-    QLabel* referenceStatus = nullptr;
-    QLabel* cardRateStatus = nullptr;
-    QLabel* autoSaveStatus = nullptr;
-    QLabel* peakLogStatus = nullptr;
-    QLabel* samplesLostStatus = nullptr;
-    QLabel* silenceStatus = nullptr;
-
-    QAction* saveSpectrumAction = nullptr;
-    QAction* saveDopplergramAction = nullptr;
-    QAction* exportPlotAction = nullptr;
-    QAction* autoSaveAction = nullptr;
-    QAction* logPeaksAction = nullptr;
-    QAction* quitAction = nullptr;
-    QAction* undoRetuneAction = nullptr;
-    QAction* copySpectrumAction = nullptr;
-    QAction* copyDopplergramAction = nullptr;
-    QAction* dopplerWindowAction = nullptr;
-    QAction* doubleSizeAction = nullptr;
-    std::vector<QAction*> plotColourActions;
-    QCheckBox* contrastCheck = nullptr;
-    QSpinBox* contrastBlackSpin = nullptr;
-    QSpinBox* contrastRangeSpin = nullptr;
-    QPushButton* contrastAutoButton = nullptr;
-    QAction* setupAction = nullptr;
-    QAction* helpAction = nullptr;
-    QAction* aboutAction = nullptr;
-  };
+  // The window's widgets, for tests to drive and read (see WindowControls).
+  using Controls = WindowControls;
   const Controls& controls() const { return ui_; }
 
   // SetterTextSink
@@ -457,20 +389,6 @@ class MainWindow : public QMainWindow,
   std::chrono::steady_clock::time_point endTime_{};
 };
 
-// The folders where Help looks for its document: beside the program, the
-// installed data folder, and the source tree the program was built from.
-QStringList HelpSearchDirs();
-inline constexpr const char* kHelpDocumentName = "vennoscope-help.html";
-// The document's path in the first folder that has it; empty when none has.
-QString FindHelpDocument(const QStringList& dirs);
-
 // An error in opening the sound card with the reasons --list-devices gives
 // when it finds none, for the box a person reads.
 QString WithCaptureHints(const QString& error);
-
-// The name with ".png" added unless it ends so (in any letter case): the
-// plot is a PNG whatever else the name says.
-QString WithPngSuffix(const QString& name);
-// The name with "." and suffix added when it has no extension: Save's file
-// is of the format its name says, or of the one chosen in the dialog.
-QString WithFormatSuffix(const QString& name, const QString& suffix);

@@ -4,10 +4,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -21,7 +19,9 @@
 #include "dsp/number_text.h"
 #include "gui/doppler_window.h"
 #include "gui/error_report.h"
+#include "gui/help_document.h"
 #include "gui/main_window.h"
+#include "gui/save_file_names.h"
 #include "gui/settings_file.h"
 #include "gui/setup_dialog.h"
 #include "gui/utf8_text.h"
@@ -209,35 +209,4 @@ bool MainWindow::showSetupDialog() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   QCoreApplication::quit();
-}
-
-QStringList HelpSearchDirs() {
-  const QString program = QCoreApplication::applicationDirPath();
-  QStringList dirs = {program + QStringLiteral("/help"), program,
-                      program + QStringLiteral("/../share/vennoscope/help")};
-#ifdef VENNO_HELP_INSTALL_DIR
-  dirs.append(QStringLiteral(VENNO_HELP_INSTALL_DIR));
-#endif
-#ifdef VENNO_HELP_SOURCE_DIR
-  dirs.append(QStringLiteral(VENNO_HELP_SOURCE_DIR));
-#endif
-  return dirs;
-}
-
-QString FindHelpDocument(const QStringList& dirs) {
-  for (const QString& dir : dirs) {
-    const QFileInfo document(QDir(dir), QString::fromLatin1(kHelpDocumentName));
-    if (document.isFile() && document.isReadable()) return document.canonicalFilePath();
-  }
-  return {};
-}
-
-QString WithPngSuffix(const QString& name) {
-  if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) return name;
-  return name + QStringLiteral(".png");
-}
-
-QString WithFormatSuffix(const QString& name, const QString& suffix) {
-  if (!QFileInfo(name).suffix().isEmpty()) return name;
-  return name + QLatin1Char('.') + suffix;
 }
