@@ -78,6 +78,185 @@ std::string UnknownOptionMessage(const std::string& argument, const CLI::App& ap
          (meant ? " (did you mean " + *meant + "?)" : " (try --help)");
 }
 
+// Declares the options. Each acts as it is read, left to right: of a
+// repeated option the last value stands, and the first fault on the line is
+// the one reported. An option's value is the next argument whatever it looks
+// like: a recording may well be named "-platform".
+class OptionTable {
+ public:
+  explicit OptionTable(CLI::App& app) : app_(app) {}
+
+  void flag(const std::string& names, std::function<void()> act) const {
+    CLI::Option* option = app_.add_flag_callback(names, std::move(act))->trigger_on_parse();
+    option->check([option](const std::string& value) -> std::string {
+      if (value != "true") throw Refusal(option->get_name() + " takes no value");
+      return {};
+    });
+  }
+  void value(const std::string& name, std::function<void(const std::string&)> act) const {
+    app_.add_option_function<std::string>(name, std::move(act))->trigger_on_parse();
+  }
+
+ private:
+  CLI::App& app_;
+};
+
+// What to run and on what: the window, --headless, --render, the input.
+void AddRunOptions(const OptionTable& o, CommandLine& c, bool& headless, bool& have_out) {
+  o.flag("-h,--help", [] { throw HelpAsked(); });
+  o.flag("--version", [] { throw VersionAsked(); });
+  o.flag("--list-devices", [&c] { c.action = CommandLine::Action::ListDevices; });
+  o.flag("--headless", [&headless] { headless = true; });
+  o.flag("--demo", [&c] { c.demo = true; });
+  o.value("--input", [&c](const std::string& v) { c.input_file = v; });
+  o.value("--render", [&c](const std::string& v) {
+    c.action = CommandLine::Action::Render;
+    c.render_input = v;
+  });
+  o.value("--out", [&c, &have_out](const std::string& v) {
+    c.out_prefix = v;
+    have_out = true;
+  });
+}
+
+// The receiver's tuning, the title, the card and the reference receiver.
+void AddTuningOptions(const OptionTable& o, CommandLine& c) {
+  o.value("--mode", [&c](const std::string& v) {
+    c.mode = static_cast<int>(
+        WholeNumberOrRefuse(v, 0, 11, "--mode must be a whole number from 0 to 11"));
+  });
+  o.value("--centre", [&c](const std::string& v) {
+    const std::optional<Extended> centre = ParseFloat(v, ".", false);
+    if (!centre || !(*centre > 0 && *centre < 4000)) {
+      throw Refusal("--centre must be a frequency in Hz above 0 and below 4000, not " +
+                    QuotedText(v));
+    }
+    c.centre = *centre;
+  });
+  o.value("--gain", [&c](const std::string& v) {
+    c.gain = GainSteps(v);
+    if (!c.gain) {
+      throw Refusal("--gain must be in dB from -60 to 90 in tens (or a step from -6 to 9), not " +
+                    QuotedText(v));
+    }
+  });
+  o.value("--interval", [&c](const std::string& v) {
+    c.interval = static_cast<std::uint32_t>(WholeNumberOrRefuse(
+        v, 1, 40960, "--interval must be a whole number of ticks from 1 to 40960"));
+  });
+  o.value("--title", [&c](const std::string& v) { c.title = v; });
+  o.value("--rate", [&c](const std::string& v) {
+    const std::optional<Extended> rate = ParseFloat(v, ".", false);
+    // The bounds the settings file's rate keeps to.
+    if (!rate || !(*rate >= kLowestSampleRate && *rate <= kHighestSampleRate)) {
+      throw Refusal("--rate must be a sample rate from " + std::to_string(kLowestSampleRate) +
+                    " to " + std::to_string(kHighestSampleRate) + " Hz, not " + QuotedText(v));
+    }
+    c.rate = *rate;
+  });
+  o.value("--device", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--device needs a device name or number (see --list-devices)");
+    c.device = v;
+  });
+  o.value("--silence-seconds", [&c](const std::string& v) {
+    c.silence_seconds = static_cast<int>(WholeNumberOrRefuse(
+        v, 1, 86400, "--silence-seconds must be a whole number of seconds from 1 to 86400"));
+  });
+  o.value("--reference", [&c](const std::string& v) {
+    const std::size_t at = v.rfind('@');
+    const std::string frequency = v.substr(0, at);
+    const std::optional<Extended> hz = ParseFloat(frequency, ".", false);
+    if (!hz || !(*hz > 0 && *hz < 4000)) {
+      throw Refusal(
+          "--reference must be a frequency in Hz above 0 and below 4000, "
+          "optionally followed by @1 or @2 for the channel, not " +
+          QuotedText(v));
+    }
+    c.reference_channel = 1;
+    if (at != std::string::npos) {
+      c.reference_channel = static_cast<int>(WholeNumberOrRefuse(
+          v.substr(at + 1), 1, 2, "--reference's channel after @ must be 1 or 2"));
+    }
+    c.reference_hz = *hz;
+  });
+  o.value("--reference-width", [&c](const std::string& v) {
+    c.reference_mode = static_cast<int>(
+        WholeNumberOrRefuse(v, 0, 11, "--reference-width must be a mode from 0 to 11"));
+  });
+  o.flag("--reference-offset", [&c] { c.reference_offset = true; });
+}
+
+// What is written, where and how: auto-save, logs, plots, the render's
+// threads and lines, the echo counter and the station's options.
+void AddOutputOptions(const OptionTable& o, CommandLine& c) {
+  o.value("--on-save", [&c](const std::string& v) {
+    if (SplitWords(v).empty()) throw Refusal("--on-save needs a program to run");
+    c.on_save = v;
+  });
+  o.value("--on-save-timeout", [&c](const std::string& v) {
+    c.on_save_timeout = static_cast<int>(WholeNumberOrRefuse(
+        v, 1, 86400, "--on-save-timeout must be a whole number of seconds from 1 to 86400"));
+  });
+  o.value("--start", [&c](const std::string& v) {
+    c.start = ParseStartTime(v);
+    if (!c.start) {
+      throw Refusal("--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not " +
+                    QuotedText(v));
+    }
+  });
+  o.value("--autosave", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--autosave needs a folder");
+    c.autosave_dir = v;
+  });
+  o.flag("--png", [&c] { c.autosave_png = true; });
+  o.flag("--plots", [&c] { c.plots = true; });
+  o.value("--palette", [&c](const std::string& v) {
+    c.palette = ColourMapNamed(v);
+    if (!c.palette)
+      throw Refusal(std::string("--palette must be ") + kColourMapNames + ", not " + QuotedText(v));
+  });
+  o.value("--log", [&c](const std::string& v) {
+    if (v.empty()) throw Refusal("--log needs a file name");
+    c.log_file = v;
+  });
+  o.flag("--utc", [&c] { c.utc = true; });
+  o.value("--min-snr", [&c](const std::string& v) {
+    const std::optional<Extended> db = ParseFloat(v, ".", false);
+    if (!db || !std::isfinite(double(*db))) {
+      throw Refusal("--min-snr must be a number of dB (such as 6 or 10.5), not " + QuotedText(v));
+    }
+    c.min_snr_db = double(*db);
+  });
+  o.value("--jobs", [&c](const std::string& v) {
+    c.jobs = static_cast<int>(
+        WholeNumberOrRefuse(v, 1, 256, "--jobs must be a whole number of threads from 1 to 256"));
+  });
+  o.flag("--quiet", [&c] { c.quiet = true; });
+  o.flag("--summary", [&c] { c.summary = true; });
+  o.value("--duration", [&c](const std::string& v) {
+    const std::optional<Extended> parsed = ParseFloat(v, ".", false);
+    // Checked as the double it is kept in: a tiny extended value is 0 there.
+    const double seconds = parsed ? static_cast<double>(*parsed) : 0;
+    if (!(seconds > 0) || seconds > 1e9) {
+      throw Refusal("--duration must be a number of seconds above 0, not " + QuotedText(v));
+    }
+    c.duration_seconds = seconds;
+  });
+  o.flag("--meteors", [&c] { c.meteor.on = true; });
+  for (const std::string_view name : kMeteorValueOptions) {
+    o.value(std::string(name), [&c, name](const std::string& v) {
+      if (std::string refusal = SetMeteorOption(c.meteor, name, v); !refusal.empty())
+        throw Refusal(refusal);
+    });
+  }
+  for (const std::string_view name : kUnattendedValueOptions) {
+    o.value(std::string(name), [&c, name](const std::string& v) {
+      if (std::string refusal = SetUnattendedOption(c.unattended, name, v); !refusal.empty())
+        throw Refusal(refusal);
+    });
+  }
+}
+
 }  // namespace
 
 std::optional<ReferenceSettings> ReferenceOf(const CommandLine& c) {
@@ -141,165 +320,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   CLI::App app;
   app.set_help_flag();  // HelpText() is the help
 
-  // Each option acts as it is read, left to right: of a repeated option the
-  // last value stands, and the first fault on the line is the one reported.
-  // An option's value is the next argument whatever it looks like: a
-  // recording may well be named "-platform".
-  const auto flag = [&app](const std::string& names, std::function<void()> act) {
-    CLI::Option* option = app.add_flag_callback(names, std::move(act))->trigger_on_parse();
-    option->check([option](const std::string& value) -> std::string {
-      if (value != "true") throw Refusal(option->get_name() + " takes no value");
-      return {};
-    });
-  };
-  const auto value = [&app](const std::string& name, std::function<void(const std::string&)> act) {
-    app.add_option_function<std::string>(name, std::move(act))->trigger_on_parse();
-  };
-
-  flag("-h,--help", [] { throw HelpAsked(); });
-  flag("--version", [] { throw VersionAsked(); });
-  flag("--list-devices", [&c] { c.action = CommandLine::Action::ListDevices; });
+  const OptionTable options(app);
   bool headless = false;
-  flag("--headless", [&headless] { headless = true; });
-  flag("--demo", [&c] { c.demo = true; });
-  value("--input", [&c](const std::string& v) { c.input_file = v; });
-  value("--render", [&c](const std::string& v) {
-    c.action = CommandLine::Action::Render;
-    c.render_input = v;
-  });
-  value("--out", [&c, &have_out](const std::string& v) {
-    c.out_prefix = v;
-    have_out = true;
-  });
-  value("--mode", [&c](const std::string& v) {
-    c.mode = static_cast<int>(
-        WholeNumberOrRefuse(v, 0, 11, "--mode must be a whole number from 0 to 11"));
-  });
-  value("--centre", [&c](const std::string& v) {
-    const std::optional<Extended> centre = ParseFloat(v, ".", false);
-    if (!centre || !(*centre > 0 && *centre < 4000)) {
-      throw Refusal("--centre must be a frequency in Hz above 0 and below 4000, not " +
-                    QuotedText(v));
-    }
-    c.centre = *centre;
-  });
-  value("--gain", [&c](const std::string& v) {
-    c.gain = GainSteps(v);
-    if (!c.gain) {
-      throw Refusal("--gain must be in dB from -60 to 90 in tens (or a step from -6 to 9), not " +
-                    QuotedText(v));
-    }
-  });
-  value("--interval", [&c](const std::string& v) {
-    c.interval = static_cast<std::uint32_t>(WholeNumberOrRefuse(
-        v, 1, 40960, "--interval must be a whole number of ticks from 1 to 40960"));
-  });
-  value("--title", [&c](const std::string& v) { c.title = v; });
-  value("--rate", [&c](const std::string& v) {
-    const std::optional<Extended> rate = ParseFloat(v, ".", false);
-    // The bounds the settings file's rate keeps to.
-    if (!rate || !(*rate >= kLowestSampleRate && *rate <= kHighestSampleRate)) {
-      throw Refusal("--rate must be a sample rate from " + std::to_string(kLowestSampleRate) +
-                    " to " + std::to_string(kHighestSampleRate) + " Hz, not " + QuotedText(v));
-    }
-    c.rate = *rate;
-  });
-  value("--device", [&c](const std::string& v) {
-    if (v.empty()) throw Refusal("--device needs a device name or number (see --list-devices)");
-    c.device = v;
-  });
-  value("--silence-seconds", [&c](const std::string& v) {
-    c.silence_seconds = static_cast<int>(WholeNumberOrRefuse(
-        v, 1, 86400, "--silence-seconds must be a whole number of seconds from 1 to 86400"));
-  });
-  value("--reference", [&c](const std::string& v) {
-    const std::size_t at = v.rfind('@');
-    const std::string frequency = v.substr(0, at);
-    const std::optional<Extended> hz = ParseFloat(frequency, ".", false);
-    if (!hz || !(*hz > 0 && *hz < 4000)) {
-      throw Refusal(
-          "--reference must be a frequency in Hz above 0 and below 4000, "
-          "optionally followed by @1 or @2 for the channel, not " +
-          QuotedText(v));
-    }
-    c.reference_channel = 1;
-    if (at != std::string::npos) {
-      c.reference_channel = static_cast<int>(WholeNumberOrRefuse(
-          v.substr(at + 1), 1, 2, "--reference's channel after @ must be 1 or 2"));
-    }
-    c.reference_hz = *hz;
-  });
-  value("--reference-width", [&c](const std::string& v) {
-    c.reference_mode = static_cast<int>(
-        WholeNumberOrRefuse(v, 0, 11, "--reference-width must be a mode from 0 to 11"));
-  });
-  flag("--reference-offset", [&c] { c.reference_offset = true; });
-  value("--on-save", [&c](const std::string& v) {
-    if (SplitWords(v).empty()) throw Refusal("--on-save needs a program to run");
-    c.on_save = v;
-  });
-  value("--on-save-timeout", [&c](const std::string& v) {
-    c.on_save_timeout = static_cast<int>(WholeNumberOrRefuse(
-        v, 1, 86400, "--on-save-timeout must be a whole number of seconds from 1 to 86400"));
-  });
-  value("--start", [&c](const std::string& v) {
-    c.start = ParseStartTime(v);
-    if (!c.start) {
-      throw Refusal("--start must be a local date and time as YYYY-MM-DDTHH:MM:SS, not " +
-                    QuotedText(v));
-    }
-  });
-  value("--autosave", [&c](const std::string& v) {
-    if (v.empty()) throw Refusal("--autosave needs a folder");
-    c.autosave_dir = v;
-  });
-  flag("--png", [&c] { c.autosave_png = true; });
-  flag("--plots", [&c] { c.plots = true; });
-  value("--palette", [&c](const std::string& v) {
-    c.palette = ColourMapNamed(v);
-    if (!c.palette)
-      throw Refusal(std::string("--palette must be ") + kColourMapNames + ", not " + QuotedText(v));
-  });
-  value("--log", [&c](const std::string& v) {
-    if (v.empty()) throw Refusal("--log needs a file name");
-    c.log_file = v;
-  });
-  flag("--utc", [&c] { c.utc = true; });
-  value("--min-snr", [&c](const std::string& v) {
-    const std::optional<Extended> db = ParseFloat(v, ".", false);
-    if (!db || !std::isfinite(double(*db))) {
-      throw Refusal("--min-snr must be a number of dB (such as 6 or 10.5), not " + QuotedText(v));
-    }
-    c.min_snr_db = double(*db);
-  });
-  value("--jobs", [&c](const std::string& v) {
-    c.jobs = static_cast<int>(
-        WholeNumberOrRefuse(v, 1, 256, "--jobs must be a whole number of threads from 1 to 256"));
-  });
-  flag("--quiet", [&c] { c.quiet = true; });
-  flag("--summary", [&c] { c.summary = true; });
-  value("--duration", [&c](const std::string& v) {
-    const std::optional<Extended> parsed = ParseFloat(v, ".", false);
-    // Checked as the double it is kept in: a tiny extended value is 0 there.
-    const double seconds = parsed ? static_cast<double>(*parsed) : 0;
-    if (!(seconds > 0) || seconds > 1e9) {
-      throw Refusal("--duration must be a number of seconds above 0, not " + QuotedText(v));
-    }
-    c.duration_seconds = seconds;
-  });
-  flag("--meteors", [&c] { c.meteor.on = true; });
-  for (const std::string_view name : kMeteorValueOptions) {
-    value(std::string(name), [&c, name](const std::string& v) {
-      if (std::string refusal = SetMeteorOption(c.meteor, name, v); !refusal.empty())
-        throw Refusal(refusal);
-    });
-  }
-  for (const std::string_view name : kUnattendedValueOptions) {
-    value(std::string(name), [&c, name](const std::string& v) {
-      if (std::string refusal = SetUnattendedOption(c.unattended, name, v); !refusal.empty())
-        throw Refusal(refusal);
-    });
-  }
+  AddRunOptions(options, c, headless, have_out);
+  AddTuningOptions(options, c);
+  AddOutputOptions(options, c);
 
   bool help = false;
   bool version = false;
