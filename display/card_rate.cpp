@@ -11,13 +11,22 @@ void CardRate::Add(std::int64_t samples, std::int64_t wall_ms) {
   if (size_ < kCapacity) {
     ring_[std::size_t((start_ + size_) % kCapacity)] = {samples, wall_ms};
     ++size_;
-    return;
+  } else {
+    ring_[std::size_t(start_)] = {samples, wall_ms};
+    start_ = (start_ + 1) % kCapacity;
   }
-  ring_[std::size_t(start_)] = {samples, wall_ms};
-  start_ = (start_ + 1) % kCapacity;
+  stale_ = true;
 }
 
-std::optional<CardRateMeasure> CardRate::Measured() const {
+const std::optional<CardRateMeasure>& CardRate::Measured() const {
+  if (stale_) {
+    measured_ = Fit();
+    stale_ = false;
+  }
+  return measured_;
+}
+
+std::optional<CardRateMeasure> CardRate::Fit() const {
   if (size_ < 3) return std::nullopt;
   const Checkpoint& first = At(0);
   const std::int64_t span = At(size_ - 1).wall_ms - first.wall_ms;

@@ -37,8 +37,13 @@ class CardRate {
 
   void Add(std::int64_t samples, std::int64_t wall_ms);
   // The count or the clock started afresh: the checkpoints so far no longer fit.
-  void Clear() { size_ = 0; }
-  std::optional<CardRateMeasure> Measured() const;
+  void Clear() {
+    size_ = 0;
+    stale_ = true;
+  }
+  // Fitted when asked after a new checkpoint, not each time it is shown
+  // (the window's status bar asks every second, checkpoints come every ten).
+  const std::optional<CardRateMeasure>& Measured() const;
 
  private:
   struct Checkpoint {
@@ -46,10 +51,13 @@ class CardRate {
     std::int64_t wall_ms = 0;
   };
   const Checkpoint& At(int i) const { return ring_[std::size_t((start_ + i) % kCapacity)]; }
+  std::optional<CardRateMeasure> Fit() const;
 
   std::vector<Checkpoint> ring_;
   int start_ = 0;
   int size_ = 0;
+  mutable std::optional<CardRateMeasure> measured_;
+  mutable bool stale_ = false;
 };
 
 // "card rate 8000.23 Hz by the system clock over 6 h": the span to the

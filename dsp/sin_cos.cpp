@@ -12,8 +12,6 @@ constexpr Extended kHalfPi2 = -0x19d9cceba3f91f19p-122L;
 constexpr Extended kHalfPi3 = -0x1dadfb63eeeb3067p-184L;
 constexpr Extended kTwoOverPi = 0xa2f9836e4e44152ap-64L;
 
-constexpr Extended kRangeLimit = 6.2831853071795864769L;
-
 // Taylor coefficients: on |r| <= pi/4 the first omitted terms are below 1e-24
 // of the result, far under the last place.
 constexpr Extended kSin[] = {
@@ -60,7 +58,7 @@ struct Reduced {
 };
 
 bool InFastRange(Extended theta) {
-  return std::fabs(theta) < kRangeLimit && LDBL_MANT_DIG == 64;
+  return std::fabs(theta) < kSinCosOwnRange && LDBL_MANT_DIG == 64;
 }
 
 // r + r^3 (...) and 1 - (r^2/2 - r^4 (...)): the leading terms are added

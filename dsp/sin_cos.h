@@ -10,6 +10,9 @@
 // Outside the range (never reached by the receiver) it falls back to them.
 void SinCos(Extended theta, Extended& sine, Extended& cosine);
 
+// The angles SinCos computes itself: |theta| below this (2 pi, rounded).
+inline constexpr Extended kSinCosOwnRange = 6.2831853071795864769L;
+
 // SinCos of two angles at once, the same values to the bit: the two
 // polynomials share their coefficients and overlap in the processor.
 void SinCosPair(Extended theta0, Extended theta1, Extended& sine0, Extended& cosine0,

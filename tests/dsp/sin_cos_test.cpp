@@ -25,13 +25,12 @@ constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
 // there the quad-precision library's, rounded to extended, in the range
 // SinCos computes itself (beyond it, SinCos is the C library by design).
 #ifdef __MINGW32__
-constexpr Extended kOwnRange = 6.2831853071795864769L;
 Extended ReferenceSin(Extended x) {
-  if (!(std::fabs(x) < kOwnRange)) return std::sin(x);
+  if (!(std::fabs(x) < kSinCosOwnRange)) return std::sin(x);
   return static_cast<Extended>(sinq(static_cast<__float128>(x)));
 }
 Extended ReferenceCos(Extended x) {
-  if (!(std::fabs(x) < kOwnRange)) return std::cos(x);
+  if (!(std::fabs(x) < kSinCosOwnRange)) return std::cos(x);
   return static_cast<Extended>(cosq(static_cast<__float128>(x)));
 }
 #else
